@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Paths handed to every test by CTest (see vontari_add_test).
+namespace TestEnv {
+QString sourceDir(); // the project's source root
+QString buildDir();  // the CMake build folder
+QString binDir();    // build/bin: the host program, data/app.so and tools
+// A folder under build/screenshots where UI tests save what they rendered.
+QString screenshotDir();
+} // namespace TestEnv

@@ -1,0 +1,60 @@
+#include "app.h"
+
+#include "core/account/account_engine.h"
+#include "core/log.h"
+#include "core/secure_store.h"
+#include "core/session_store.h"
+#include "core/storage/account_mirror.h"
+#include "features/shell/vontari_mail_app.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+AppServices::AppServices(AppConfig config, std::unique_ptr<SecureStore> secureStore, QObject *parent)
+    : QObject(parent), m_config(std::move(config)), m_secureStore(std::move(secureStore))
+{
+    const QString dataDir = m_config.dataDir;
+    m_mirror = std::make_unique<AccountMirror>([dataDir] { return dataDir; });
+    m_sessionStore = std::make_unique<SessionStore>(*m_secureStore, *m_mirror);
+    m_apiClient = std::make_unique<ApiClient>(m_config, *m_secureStore);
+    m_accountEngine = std::make_unique<AccountEngine>(*m_sessionStore);
+}
+
+AppServices::~AppServices() = default;
+
+QQuickItem *mountRootScreen(QQmlEngine &engine, QQuickWindow &window, VontariMailApp &app)
+{
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vontari/features/shell/Main.qml")));
+    QObject *object =
+        component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&app)}});
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        logLine("vontari.app",
+                QStringLiteral("root screen could not be created: ") + component.errorString());
+        delete object;
+        return nullptr;
+    }
+    item->setParent(&window);
+    item->setParentItem(window.contentItem());
+    const auto fit = [item, &window] { item->setSize(window.contentItem()->size()); };
+    QObject::connect(window.contentItem(), &QQuickItem::widthChanged, item, fit);
+    QObject::connect(window.contentItem(), &QQuickItem::heightChanged, item, fit);
+    fit();
+    return item;
+}
+
+QString systemLanguageCode()
+{
+    return QLocale::system().language() == QLocale::Albanian ? QStringLiteral("sq") : QStringLiteral("en");
+}
+
+bool systemPrefersDark()
+{
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128;
+}

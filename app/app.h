@@ -1,1 +1,48 @@
 #pragma once
+
+#include "core/api_client.h"
+#include "core/app_config.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AccountEngine;
+class AccountMirror;
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+class SecureStore;
+class SessionStore;
+class VontariMailApp;
+
+// The long-lived services of the process, created once at start-up and never replaced; the root screen
+// owns them until exit (parented to the QML engine).
+class AppServices : public QObject {
+    Q_OBJECT
+public:
+    AppServices(AppConfig config, std::unique_ptr<SecureStore> secureStore, QObject *parent = nullptr);
+    ~AppServices() override;
+
+    const AppConfig &config() const { return m_config; }
+    SecureStore &secureStore() { return *m_secureStore; }
+    SessionStore &sessionStore() { return *m_sessionStore; }
+    ApiClient &apiClient() { return *m_apiClient; }
+    AccountEngine &accountEngine() { return *m_accountEngine; }
+
+private:
+    AppConfig m_config;
+    std::unique_ptr<SecureStore> m_secureStore;
+    std::unique_ptr<AccountMirror> m_mirror;
+    std::unique_ptr<SessionStore> m_sessionStore;
+    std::unique_ptr<ApiClient> m_apiClient;
+    std::unique_ptr<AccountEngine> m_accountEngine;
+};
+
+// Mounts the root screen `Main.qml` into the window, bound to `app`. Returns null (and logs) on failure.
+QQuickItem *mountRootScreen(QQmlEngine &engine, QQuickWindow &window, VontariMailApp &app);
+
+// The operating system's language code ("sq", "en", ...).
+QString systemLanguageCode();
+// Whether the operating system's colours are dark.
+bool systemPrefersDark();

@@ -1,6 +1,94 @@
+#include "main.h"
+
+#include "app.h"
 #include "app_entry.h"
+#include "core/account/account_engine.h"
+#include "core/desktop/desktop_bridge.h"
+#include "core/keychain_secure_store.h"
+#include "core/log.h"
+#include "features/shell/vontari_mail_app.h"
+
+#include <QCoroTask>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QUrl>
+
+bool startsMinimized(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--minimized"));
+}
+
+namespace {
+
+// Window set-up: minimum size and title, then shown maximised and focused unless started minimised.
+void prepareWindow(QQuickWindow &window, bool minimized)
+{
+    window.setMinimumSize(QSize(1100, 700));
+    window.setTitle(QStringLiteral("Vontari Mail"));
+    if (!minimized) {
+        window.showMaximized();
+        window.requestActivate();
+    }
+}
+
+// Telemetry and its 300-second heartbeat start here once the telemetry service exists.
+void startTelemetry(AppServices &) {}
+
+// QML errors reach the console in the engine's own form.
+void installErrorHandlers(QQmlEngine &engine)
+{
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings)
+            logLine("vontari.app", warning.toString());
+    });
+}
+
+QCoro::Task<void> startApplication(AppEntryContext context)
+{
+    QQmlEngine &engine = *context.engine;
+    QQuickWindow &window = *context.window;
+    prepareWindow(window, startsMinimized(context.arguments));
+
+    auto *services =
+        new AppServices(AppConfig::fromEnvironment(), std::make_unique<KeychainSecureStore>(), &engine);
+    startTelemetry(*services);
+    installErrorHandlers(engine);
+
+    auto accountsReady = services->accountEngine().initialize();
+    const RemoteAppSettings settings = co_await services->apiClient().fetchAppSettings();
+    window.setTitle(settings.appTitle);
+    try {
+        co_await std::move(accountsReady);
+    } catch (const std::exception &error) {
+        // The sessions are loaded even when storing the active address failed; the root reloads later.
+        logLine("vontari.app",
+                QStringLiteral("account initialisation failed: ") + QString::fromUtf8(error.what()));
+    }
+
+    auto *app = new VontariMailApp(services->sessionStore(), services->apiClient(), services->accountEngine(),
+                                   systemLanguageCode(), services);
+    app->setSystemDark(systemPrefersDark());
+    QObject::connect(app, &VontariMailApp::openUrlRequested, app,
+                     [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, app,
+                     &VontariMailApp::didChangeAppLifecycleState);
+    if (!mountRootScreen(engine, window, *app))
+        co_return;
+    app->start();
+}
+
+} // namespace
 
 extern "C" Q_DECL_EXPORT int vontari_app_main(const AppEntryContext *context)
 {
-    return context ? 0 : 1;
+    if (!context || !context->engine || !context->window)
+        return 1;
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    context->engine->addImportPath(QStringLiteral("qrc:/"));
+    DesktopBridge::attach(context->channel);
+    startApplication(*context);
+    return 0;
 }

@@ -1,3 +1,85 @@
 import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vontari
 
-Item {}
+// The root screen: an optional update bar above the one screen the gate chose.
+Item {
+    id: root
+    objectName: "root"
+    required property VontariMailApp app
+
+    Binding { target: Tr; property: "albanian"; value: root.app.albanian }
+    Binding { target: Theme; property: "dark"; value: root.app.dark }
+    Binding { target: Theme; property: "primary"; value: root.app.primaryColor }
+    Binding { target: Theme; property: "secondary"; value: root.app.secondaryColor }
+    Binding { target: Theme; property: "onPrimary"; value: root.app.onPrimaryColor }
+    Binding { target: Theme; property: "background"; value: root.app.backgroundColor }
+    Binding { target: Theme; property: "surface"; value: root.app.surfaceColor }
+    Binding { target: Theme; property: "text"; value: root.app.textColor }
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    Material.foreground: Theme.text
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+        Behavior on color { ColorAnimation { duration: Theme.animationMs } }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        UpdateBar {
+            Layout.fillWidth: true
+            visible: root.app.updateBarVisible
+            appTitle: root.app.appTitle
+            appVersion: root.app.appVersion
+            releaseNotes: root.app.releaseNotes
+            onUpdateClicked: root.app.openUpdateBarDownload()
+            onCloseClicked: root.app.dismissUpdate()
+        }
+
+        Loader {
+            id: screen
+            objectName: "screen"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            property string gate: root.app.gate
+            sourceComponent: {
+                switch (gate) {
+                case "splash": return splash
+                case "maintenance": return maintenance
+                case "updateRequired": return updateRequired
+                default: return placeholder
+                }
+            }
+        }
+    }
+
+    Component {
+        id: splash
+        SplashPage { appTitle: root.app.appTitle; faviconUrl: root.app.faviconUrl; version: root.app.displayVersion }
+    }
+    Component {
+        id: maintenance
+        MaintenancePage { appTitle: root.app.appTitle; faviconUrl: root.app.faviconUrl }
+    }
+    Component {
+        id: updateRequired
+        UpdateRequiredPage {
+            appTitle: root.app.appTitle
+            faviconUrl: root.app.faviconUrl
+            minimumVersion: root.app.minimumVersion
+            onUpdateClicked: root.app.openUpdateDownload()
+        }
+    }
+    Component {
+        id: placeholder
+        GatePlaceholder { gate: screen.gate }
+    }
+}

@@ -1,0 +1,18 @@
+#include "core/app_branding.h"
+
+QColor AppBranding::colorFromHex(const QString &text, const QColor &fallback)
+{
+    QString hex = text.trimmed();
+    const int hash = hex.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        hex.remove(hash, 1);
+    if (hex.size() == 6)
+        hex.prepend(QStringLiteral("FF"));
+    if (hex.size() != 8)
+        return fallback;
+    bool ok = false;
+    const uint argb = hex.toUInt(&ok, 16);
+    if (!ok)
+        return fallback;
+    return QColor::fromRgba(argb);
+}

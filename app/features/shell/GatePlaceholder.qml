@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import Vontari
+
+// Stands for a screen that is not part of this build yet; it names the gate it stands for.
+Item {
+    id: page
+    objectName: "gatePlaceholder"
+    property string gate
+
+    Label {
+        anchors.centerIn: parent
+        color: Theme.text
+        font.pointSize: 20
+        text: {
+            switch (page.gate) {
+            case "signIn": return Tr.tr("Sign in", "Hyr")
+            case "appLock": return Tr.tr("App locked", "Aplikacioni është i kyçur")
+            case "mailbox": return Tr.tr("Mailbox", "Kutia postare")
+            default: return page.gate
+            }
+        }
+    }
+}

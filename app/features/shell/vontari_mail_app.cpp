@@ -1,0 +1,243 @@
+#include "features/shell/vontari_mail_app.h"
+
+#include "core/account/account_engine.h"
+#include "core/admin/app_settings_source.h"
+#include "core/app_version.h"
+#include "core/desktop/desktop_bridge.h"
+#include "core/localization.h"
+#include "core/session_store.h"
+
+#include <QCoroTask>
+
+namespace {
+constexpr int kRefreshIntervalMs = 60 * 1000;
+}
+
+VontariMailApp::VontariMailApp(SessionStore &store, AppSettingsSource &api, AccountEngine &accounts,
+                               QString systemLanguage, QObject *parent)
+    : QObject(parent), m_store(store), m_api(api), m_accounts(accounts),
+      m_systemLanguage(std::move(systemLanguage))
+{
+    m_refreshTimer.setInterval(kRefreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshRemoteSettings(); });
+    rebuild();
+}
+
+VontariMailApp::~VontariMailApp()
+{
+    *m_alive = false;
+}
+
+void VontariMailApp::start()
+{
+    restoreState();
+}
+
+void VontariMailApp::setSystemDark(bool dark)
+{
+    m_systemDark = dark;
+    rebuild();
+}
+
+RootGate VontariMailApp::currentGate() const
+{
+    return decideRootGate({m_loading, m_signedIn, m_locked, m_settings}, runningAppVersion());
+}
+
+QString VontariMailApp::language() const
+{
+    if (m_locale && !m_locale->isEmpty())
+        return *m_locale == QLatin1String("sq") ? QStringLiteral("sq") : QStringLiteral("en");
+    return m_systemLanguage == QLatin1String("sq") ? QStringLiteral("sq") : QStringLiteral("en");
+}
+
+QString VontariMailApp::displayVersion() const
+{
+    return displayAppVersion();
+}
+
+bool VontariMailApp::updateBarVisible() const
+{
+    return isUpdateBarVisible(m_loading, m_settings, runningAppVersion(), m_dismissedUpdateVersion);
+}
+
+void VontariMailApp::rebuild()
+{
+    // The language in force, the host's tray texts and the colours follow every change of state.
+    const QString code = language();
+    AppText::use(code);
+    DesktopBridge::setLanguage(code);
+    m_rootTheme = computeRootTheme(m_settings, themeMode(), m_systemDark);
+    emit changed();
+}
+
+QCoro::Task<void> VontariMailApp::restoreState()
+{
+    auto alive = m_alive;
+    auto settingsTask = m_api.fetchAppSettings();
+    auto languageTask = m_store.readLanguageCode();
+    auto themeTask = m_store.readThemePreference();
+    auto securityTask = m_store.readSecurityPreferences();
+    RemoteAppSettings settings = co_await std::move(settingsTask);
+    std::optional<QString> language = co_await std::move(languageTask);
+    AppThemePreference theme = co_await std::move(themeTask);
+    SecurityPreferences security = co_await std::move(securityTask);
+    if (!*alive)
+        co_return;
+    if (!m_accounts.isInitialized())
+        co_await m_accounts.initialize();
+    if (!*alive)
+        co_return;
+
+    bool signedIn = false;
+    for (const AccountSession &session : m_accounts.sessions()) {
+        if (session.status != AccountSessionStatus::missingCredentials)
+            signedIn = true;
+    }
+    m_settings = settings;
+    m_locale = language;
+    m_theme = theme;
+    m_security = security;
+    m_signedIn = signedIn;
+    m_locked = signedIn && security.pinEnabled && security.lockOnStartup;
+    m_loading = false;
+    m_refreshTimer.start();
+    rebuild();
+}
+
+QCoro::Task<void> VontariMailApp::refreshRemoteSettings()
+{
+    if (m_refreshInProgress)
+        co_return;
+    m_refreshInProgress = true;
+    auto alive = m_alive;
+    RemoteAppSettings fetched;
+    try {
+        fetched = co_await m_api.fetchAppSettings();
+    } catch (...) {
+        if (*alive)
+            m_refreshInProgress = false;
+        throw;
+    }
+    if (!*alive)
+        co_return;
+    m_refreshInProgress = false;
+    if (!fetched.loadedFromCache && !fetched.sameAs(m_settings))
+        applyRemoteSettings(fetched);
+}
+
+void VontariMailApp::applyRemoteSettings(const RemoteAppSettings &settings)
+{
+    m_settings = settings;
+    rebuild();
+}
+
+void VontariMailApp::didChangeAppLifecycleState(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        refreshRemoteSettings();
+    if (!m_signedIn || !m_security.pinEnabled)
+        return;
+    switch (state) {
+    case Qt::ApplicationSuspended:
+    case Qt::ApplicationInactive:
+    case Qt::ApplicationHidden:
+        if (!m_backgroundedAt)
+            m_backgroundedAt = m_clock.now();
+        break;
+    case Qt::ApplicationActive: {
+        const std::optional<QDateTime> since = m_backgroundedAt;
+        m_backgroundedAt.reset();
+        if (m_security.lockWhenBackgrounded && since &&
+            since->secsTo(m_clock.now()) >= qint64(m_security.autoLockMinutes) * 60) {
+            m_locked = true;
+            rebuild();
+        }
+        break;
+    }
+    }
+}
+
+void VontariMailApp::openUpdateDownload()
+{
+    const QString url = m_settings.downloadUrl.isEmpty() ? m_settings.aboutWebsiteUrl(m_api.config())
+                                                         : m_settings.downloadUrl;
+    emit openUrlRequested(url);
+}
+
+void VontariMailApp::openUpdateBarDownload()
+{
+    if (!m_settings.downloadUrl.isEmpty())
+        emit openUrlRequested(m_settings.downloadUrl);
+}
+
+void VontariMailApp::dismissUpdate()
+{
+    m_dismissedUpdateVersion = m_settings.appVersion;
+    rebuild();
+}
+
+void VontariMailApp::changeTheme(const QString &mode)
+{
+    const auto preference = appThemePreferenceFromName(mode);
+    if (!preference)
+        return;
+    [](VontariMailApp *self, AppThemePreference p, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+        co_await self->m_store.saveThemePreference(p);
+        if (!*alive)
+            co_return;
+        self->m_theme = p;
+        self->rebuild();
+    }(this, *preference, m_alive);
+}
+
+void VontariMailApp::changeLanguage(const QString &code)
+{
+    const std::optional<QString> choice = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+    [](VontariMailApp *self, std::optional<QString> c, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+        co_await self->m_store.saveLanguageCode(c);
+        if (!*alive)
+            co_return;
+        self->m_locale = c;
+        self->rebuild();
+    }(this, choice, m_alive);
+}
+
+void VontariMailApp::onLoggedIn()
+{
+    loggedIn();
+}
+
+void VontariMailApp::onLogout()
+{
+    loggedOut();
+}
+
+QCoro::Task<void> VontariMailApp::loggedIn()
+{
+    auto alive = m_alive;
+    co_await m_accounts.reload();
+    SecurityPreferences security = co_await m_store.readSecurityPreferences();
+    if (!*alive)
+        co_return;
+    m_signedIn = true;
+    m_security = security;
+    m_locked = security.pinEnabled && security.lockOnStartup;
+    rebuild();
+}
+
+QCoro::Task<void> VontariMailApp::loggedOut()
+{
+    auto alive = m_alive;
+    co_await m_accounts.reload();
+    if (!*alive)
+        co_return;
+    m_signedIn = m_accounts.hasAccounts();
+    rebuild();
+}
+
+void VontariMailApp::unlock()
+{
+    m_locked = false;
+    rebuild();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/admin/remote_app_settings.h"
+#include "core/storage/app_theme_preference.h"
+#include "core/storage/security_preferences.h"
+#include "features/shell/root_gate.h"
+#include "features/shell/root_theme.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class AccountEngine;
+class AppSettingsSource;
+class SessionStore;
+
+// The root screen's state: which gate shows, the settings in force, language, theme, app lock and the
+// periodic refresh of the remote settings. QML binds to it; every decision lives here.
+class VontariMailApp : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the application's start-up")
+
+    Q_PROPERTY(QString gate READ gate NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool albanian READ albanian NOTIFY changed)
+    Q_PROPERTY(QString language READ language NOTIFY changed)
+    Q_PROPERTY(QString themeMode READ themeMode NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY changed)
+    Q_PROPERTY(QColor secondaryColor READ secondaryColor NOTIFY changed)
+    Q_PROPERTY(QColor onPrimaryColor READ onPrimaryColor NOTIFY changed)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY changed)
+    Q_PROPERTY(QColor surfaceColor READ surfaceColor NOTIFY changed)
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY changed)
+    Q_PROPERTY(QString appTitle READ appTitle NOTIFY changed)
+    Q_PROPERTY(QString displayVersion READ displayVersion CONSTANT)
+    Q_PROPERTY(QString faviconUrl READ faviconUrl NOTIFY changed)
+    Q_PROPERTY(QString logoLightUrl READ logoLightUrl NOTIFY changed)
+    Q_PROPERTY(QString logoDarkUrl READ logoDarkUrl NOTIFY changed)
+    Q_PROPERTY(QString minimumVersion READ minimumVersion NOTIFY changed)
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
+    Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY changed)
+    Q_PROPERTY(bool updateBarVisible READ updateBarVisible NOTIFY changed)
+
+public:
+    struct Clock {
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    };
+
+    // `systemLanguage` is the operating system's language code ("sq", "en", ...).
+    VontariMailApp(SessionStore &store, AppSettingsSource &api, AccountEngine &accounts,
+                   QString systemLanguage, QObject *parent = nullptr);
+    ~VontariMailApp() override;
+
+    // Restores the stored choices, then shows the first gate that applies and starts the 60-second refresh.
+    void start();
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setSystemDark(bool dark);
+
+    QString gate() const { return rootGateName(currentGate()); }
+    RootGate currentGate() const;
+    bool loading() const { return m_loading; }
+    bool albanian() const { return language() == QLatin1String("sq"); }
+    QString language() const;
+    QString themeMode() const { return appThemePreferenceName(m_theme); }
+    bool dark() const { return m_rootTheme.dark; }
+    QColor primaryColor() const { return m_rootTheme.primary; }
+    QColor secondaryColor() const { return m_rootTheme.secondary; }
+    QColor onPrimaryColor() const { return m_rootTheme.onPrimary; }
+    QColor backgroundColor() const { return m_rootTheme.windowBackground; }
+    QColor surfaceColor() const { return m_rootTheme.surface; }
+    QColor textColor() const { return m_rootTheme.text; }
+    QString appTitle() const { return m_settings.appTitle; }
+    QString displayVersion() const;
+    QString faviconUrl() const { return m_settings.faviconUrl; }
+    QString logoLightUrl() const { return m_settings.logoLightUrl; }
+    QString logoDarkUrl() const { return m_settings.logoDarkUrl; }
+    QString minimumVersion() const { return m_settings.minimumVersion; }
+    QString appVersion() const { return m_settings.appVersion; }
+    QString releaseNotes() const { return m_settings.releaseNotes; }
+    bool updateBarVisible() const;
+
+    const RemoteAppSettings &settings() const { return m_settings; }
+    bool signedIn() const { return m_signedIn; }
+    bool locked() const { return m_locked; }
+    const SecurityPreferences &security() const { return m_security; }
+
+    // The update-required screen's button: the download address, else the provider's website.
+    Q_INVOKABLE void openUpdateDownload();
+    // The update bar's button: the download address only.
+    Q_INVOKABLE void openUpdateBarDownload();
+    Q_INVOKABLE void dismissUpdate();
+    Q_INVOKABLE void changeTheme(const QString &mode);
+    Q_INVOKABLE void changeLanguage(const QString &code); // "" follows the system
+    Q_INVOKABLE void onLoggedIn();
+    Q_INVOKABLE void onLogout();
+    Q_INVOKABLE void unlock();
+
+    // Replaces the settings and rebuilds (the refresh's way in; also handed to the mailbox screen).
+    void applyRemoteSettings(const RemoteAppSettings &settings);
+    // One refresh of the remote settings; a refresh already under way makes this a no-op.
+    QCoro::Task<void> refreshRemoteSettings();
+    // The application's lifecycle: resumed, inactive, hidden, paused, detached.
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    bool refreshTimerActive() const { return m_refreshTimer.isActive(); }
+
+signals:
+    void changed();
+    // Asks the shell to open an address in the external browser.
+    void openUrlRequested(const QString &url);
+
+private:
+    QCoro::Task<void> restoreState();
+    QCoro::Task<void> loggedIn();
+    QCoro::Task<void> loggedOut();
+    void rebuild();
+
+    SessionStore &m_store;
+    AppSettingsSource &m_api;
+    AccountEngine &m_accounts;
+    QString m_systemLanguage;
+    Clock m_clock;
+    bool m_systemDark = false;
+
+    bool m_loading = true;
+    bool m_signedIn = false;
+    RemoteAppSettings m_settings = RemoteAppSettings::builtInDefaults();
+    std::optional<QString> m_locale;
+    AppThemePreference m_theme = AppThemePreference::system;
+    SecurityPreferences m_security;
+    bool m_locked = false;
+    std::optional<QDateTime> m_backgroundedAt;
+    QTimer m_refreshTimer;
+    bool m_refreshInProgress = false;
+    std::optional<QString> m_dismissedUpdateVersion;
+    RootTheme m_rootTheme;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,11 @@
+#include "scripted_settings_source.h"
+
+#include <QCoroSignal>
+
+QCoro::Task<RemoteAppSettings> ScriptedSettingsSource::fetchAppSettings()
+{
+    ++fetches;
+    if (hold)
+        co_await qCoro(this, &ScriptedSettingsSource::released);
+    co_return next;
+}

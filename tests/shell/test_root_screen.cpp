@@ -1,0 +1,384 @@
+#include "app.h"
+#include "core/account/account_engine.h"
+#include "core/desktop/desktop_bridge.h"
+#include "core/desktop/desktop_channel.h"
+#include "core/localization.h"
+#include "core/session_store.h"
+#include "core/storage/account_mirror.h"
+#include "features/shell/vontari_mail_app.h"
+#include "main.h"
+#include "scripted_settings_source.h"
+#include "support/memory_secure_store.h"
+#include "support/test_env.h"
+
+#include <QCoroTask>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class RecordingChannel : public DesktopChannel {
+public:
+    DesktopChannelReply call(const QString &method, const QVariant &argument) override
+    {
+        calls << method + QLatin1Char(':') + argument.toString();
+        return DesktopChannelReply::success();
+    }
+    QStringList calls;
+};
+
+StoredAccount account(const QString &email)
+{
+    StoredAccount a;
+    a.email = email;
+    a.imapHost = QStringLiteral("imap.example.com");
+    a.imapPort = 993;
+    a.mailPassword = QStringLiteral("secret");
+    return a;
+}
+
+// One root screen over an in-memory secure store, with its own mirror folder.
+struct Harness {
+    QTemporaryDir dir;
+    MemorySecureStore secure;
+    AccountMirror mirror{[this] { return dir.path(); }};
+    SessionStore store{secure, mirror};
+    AccountEngine accounts{store};
+    ScriptedSettingsSource source;
+    std::unique_ptr<VontariMailApp> app;
+
+    explicit Harness(const QString &systemLanguage = QStringLiteral("en"))
+    {
+        SessionStore::forgetRememberedAccounts();
+        app = std::make_unique<VontariMailApp>(store, source, accounts, systemLanguage);
+    }
+    void startAndWait()
+    {
+        app->start();
+        QTRY_VERIFY(!app->loading());
+    }
+};
+
+} // namespace
+
+class TestRootScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+    void init() { DesktopBridge::reset(); }
+
+    void minimizedIsAnExactElement()
+    {
+        QVERIFY(startsMinimized({QStringLiteral("--minimized")}));
+        QVERIFY(!startsMinimized({QStringLiteral("--minimized=yes")}));
+        QVERIFY(!startsMinimized({QStringLiteral("--start --minimizedx")}));
+        QVERIFY(!startsMinimized({}));
+    }
+
+    void restoreWithoutAccountsShowsSignIn()
+    {
+        Harness h;
+        QCOMPARE(h.app->gate(), QStringLiteral("splash"));
+        h.startAndWait();
+        QCOMPARE(h.app->gate(), QStringLiteral("signIn"));
+        QVERIFY(h.app->refreshTimerActive());
+        QCOMPARE(h.source.fetches, 1);
+    }
+
+    void restoreWithAccountShowsMailboxOrLock()
+    {
+        {
+            Harness h;
+            QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+            h.startAndWait();
+            QCOMPARE(h.app->gate(), QStringLiteral("mailbox"));
+        }
+        {
+            Harness h;
+            QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+            SecurityPreferences security;
+            security.pinEnabled = true;
+            security.lockOnStartup = true;
+            QCoro::waitFor(h.store.saveSecurityPreferences(security));
+            h.startAndWait();
+            QCOMPARE(h.app->gate(), QStringLiteral("appLock"));
+            h.app->unlock();
+            QCOMPARE(h.app->gate(), QStringLiteral("mailbox"));
+        }
+    }
+
+    void signInAndSignOut()
+    {
+        Harness h;
+        h.startAndWait();
+        QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+        QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("b@example.com"))));
+        h.app->onLoggedIn();
+        QTRY_COMPARE(h.app->gate(), QStringLiteral("mailbox"));
+        QCoro::waitFor(h.store.removeAccount(QStringLiteral("a@example.com")));
+        h.app->onLogout();
+        QTest::qWait(0);
+        QTRY_VERIFY(h.accounts.isInitialized());
+        QCOMPARE(h.app->gate(), QStringLiteral("mailbox")); // one account remains
+        QCoro::waitFor(h.store.removeAccount(QStringLiteral("b@example.com")));
+        h.app->onLogout();
+        QTRY_COMPARE(h.app->gate(), QStringLiteral("signIn"));
+    }
+
+    void refreshAppliesOnlyFreshChangedSettings()
+    {
+        Harness h;
+        h.startAndWait();
+        QSignalSpy changed(h.app.get(), &VontariMailApp::changed);
+
+        QCoro::waitFor(h.app->refreshRemoteSettings()); // same settings: nothing to apply
+        QCOMPARE(changed.count(), 0);
+
+        h.source.next.maintenanceMode = true;
+        h.source.next.loadedFromCache = true; // cached answers never replace the current settings
+        QCoro::waitFor(h.app->refreshRemoteSettings());
+        QCOMPARE(h.app->gate(), QStringLiteral("signIn"));
+
+        h.source.next.loadedFromCache = false;
+        QCoro::waitFor(h.app->refreshRemoteSettings());
+        QCOMPARE(h.app->gate(), QStringLiteral("maintenance"));
+
+        h.source.next.maintenanceMode = false;
+        h.app->didChangeAppLifecycleState(Qt::ApplicationActive); // resumed refreshes at once
+        QTRY_COMPARE(h.app->gate(), QStringLiteral("signIn"));
+    }
+
+    void overlappingRefreshIsDropped()
+    {
+        Harness h;
+        h.startAndWait();
+        const int before = h.source.fetches;
+        h.source.hold = true;
+        h.app->refreshRemoteSettings();
+        h.app->refreshRemoteSettings();
+        h.app->didChangeAppLifecycleState(Qt::ApplicationActive);
+        QCOMPARE(h.source.fetches, before + 1);
+        h.source.hold = false;
+        emit h.source.released();
+        QCoro::waitFor(h.app->refreshRemoteSettings());
+        QCOMPARE(h.source.fetches, before + 2);
+    }
+
+    void autoLock_data()
+    {
+        QTest::addColumn<int>("awaySeconds");
+        QTest::addColumn<int>("autoLockMinutes");
+        QTest::addColumn<bool>("lockWhenBackgrounded");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("4:59 of 5") << 299 << 5 << true << false;
+        QTest::newRow("exactly 5") << 300 << 5 << true << true;
+        QTest::newRow("zero locks every return") << 0 << 0 << true << true;
+        QTest::newRow("backgrounded locking off") << 3600 << 5 << false << false;
+    }
+    void autoLock()
+    {
+        QFETCH(int, awaySeconds);
+        QFETCH(int, autoLockMinutes);
+        QFETCH(bool, lockWhenBackgrounded);
+        QFETCH(bool, locked);
+
+        Harness h;
+        QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+        SecurityPreferences security;
+        security.pinEnabled = true;
+        security.autoLockMinutes = autoLockMinutes;
+        security.lockWhenBackgrounded = lockWhenBackgrounded;
+        QCoro::waitFor(h.store.saveSecurityPreferences(security));
+        QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
+        h.app->setClock({[&now] { return now; }});
+        h.startAndWait();
+        QCOMPARE(h.app->gate(), QStringLiteral("mailbox"));
+
+        h.app->didChangeAppLifecycleState(Qt::ApplicationInactive);
+        now = now.addSecs(awaySeconds / 2);
+        h.app->didChangeAppLifecycleState(Qt::ApplicationHidden); // the first departure counts
+        now = now.addSecs(awaySeconds - awaySeconds / 2);
+        h.app->didChangeAppLifecycleState(Qt::ApplicationActive);
+        QCOMPARE(h.app->locked(), locked);
+    }
+
+    void noLockWithoutPin()
+    {
+        Harness h;
+        QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+        QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
+        h.app->setClock({[&now] { return now; }});
+        h.startAndWait();
+        h.app->didChangeAppLifecycleState(Qt::ApplicationSuspended);
+        now = now.addSecs(3600);
+        h.app->didChangeAppLifecycleState(Qt::ApplicationActive);
+        QVERIFY(!h.app->locked());
+    }
+
+    void languageFollowsChoiceThenSystem()
+    {
+        RecordingChannel channel;
+        DesktopBridge::attach(&channel);
+        Harness h(QStringLiteral("sq"));
+        h.startAndWait();
+        QVERIFY(h.app->albanian()); // nothing stored: the system's Albanian
+        QCOMPARE(AppText::current(), QStringLiteral("sq"));
+
+        h.app->changeLanguage(QStringLiteral("en"));
+        QTRY_VERIFY(!h.app->albanian());
+        QCOMPARE(QCoro::waitFor(h.store.readLanguageCode()), std::optional<QString>(QStringLiteral("en")));
+
+        h.app->changeLanguage(QString()); // follow the system again: the stored choice is deleted
+        QTRY_VERIFY(h.app->albanian());
+        QCOMPARE(QCoro::waitFor(h.store.readLanguageCode()), std::nullopt);
+        QCOMPARE(channel.calls, (QStringList{"setLanguage:sq", "setLanguage:en", "setLanguage:sq"}));
+        DesktopBridge::attach(nullptr);
+        AppText::use(QStringLiteral("en"));
+    }
+
+    void themeChoiceIsStored()
+    {
+        Harness h;
+        h.startAndWait();
+        h.app->changeTheme(QStringLiteral("amoled"));
+        QTRY_VERIFY(h.app->dark());
+        QCOMPARE(h.app->backgroundColor(), QColor(Qt::black));
+        QCOMPARE(QCoro::waitFor(h.store.readThemePreference()), AppThemePreference::amoled);
+        h.app->changeTheme(QStringLiteral("nonsense"));
+        QCOMPARE(h.app->themeMode(), QStringLiteral("amoled"));
+    }
+
+    void updateBarDismissedForOneVersion()
+    {
+        Harness h;
+        h.startAndWait();
+        RemoteAppSettings s = h.app->settings();
+        s.downloadUrl = QStringLiteral("https://example.com/download");
+        s.appVersion = QStringLiteral("1.0.1");
+        h.app->applyRemoteSettings(s);
+        QVERIFY(h.app->updateBarVisible());
+        QSignalSpy open(h.app.get(), &VontariMailApp::openUrlRequested);
+        h.app->openUpdateBarDownload();
+        QCOMPARE(open.takeFirst().at(0).toString(), s.downloadUrl);
+        h.app->dismissUpdate();
+        QVERIFY(!h.app->updateBarVisible());
+        s.appVersion = QStringLiteral("1.0.2");
+        h.app->applyRemoteSettings(s);
+        QVERIFY(h.app->updateBarVisible());
+
+        s.downloadUrl.clear();
+        h.app->applyRemoteSettings(s);
+        h.app->openUpdateDownload(); // the update-required button falls back to the website
+        QCOMPARE(open.takeFirst().at(0).toString(), h.source.config().aboutWebsiteUrl);
+    }
+
+    // Renders the gates offscreen in both languages and saves what a person would see.
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("gate");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("splash en") << "splash"
+                                   << "en"
+                                   << "";
+        QTest::newRow("splash sq") << "splash"
+                                   << "sq"
+                                   << "";
+        QTest::newRow("maintenance en") << "maintenance"
+                                        << "en"
+                                        << "The app is temporarily under maintenance.";
+        QTest::newRow("maintenance sq") << "maintenance"
+                                        << "sq"
+                                        << "Aplikacioni është përkohësisht në mirëmbajtje.";
+        QTest::newRow("updateRequired en") << "updateRequired"
+                                           << "en"
+                                           << "This version of Vontari Mail is no longer supported. Install "
+                                              "version 2.0.0 or newer to continue.";
+        QTest::newRow("updateRequired sq")
+            << "updateRequired"
+            << "sq"
+            << "Ky version i Vontari Mail nuk mbështetet më. Instalo versionin "
+               "2.0.0 ose më të ri për të vazhduar.";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, gate);
+        QFETCH(QString, language);
+        QFETCH(QString, expectedText);
+
+        Harness h(language);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQuickWindow window;
+        window.resize(1100, 700);
+        QQuickItem *root = mountRootScreen(engine, window, *h.app);
+        QVERIFY(root);
+        if (gate != QLatin1String("splash")) {
+            h.startAndWait();
+            RemoteAppSettings s = h.app->settings();
+            s.maintenanceMode = gate == QLatin1String("maintenance");
+            s.forceUpdate = gate == QLatin1String("updateRequired");
+            s.minimumVersion = QStringLiteral("2.0.0");
+            s.downloadUrl = QStringLiteral("https://example.com/download");
+            s.appVersion = QStringLiteral("2.1.0");
+            s.releaseNotes = QStringLiteral("Faster sync.");
+            h.app->applyRemoteSettings(s);
+        }
+        QCOMPARE(h.app->gate(), gate);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QString textName = gate == QLatin1String("maintenance") ? QStringLiteral("maintenanceText")
+                                                                      : QStringLiteral("updateRequiredText");
+        if (!expectedText.isEmpty()) {
+            QObject *label = root->findChild<QObject *>(textName);
+            QVERIFY(label);
+            QTRY_COMPARE(label->property("text").toString(), expectedText);
+        }
+        if (gate == QLatin1String("updateRequired")) {
+            QObject *bar = root->findChild<QObject *>(QStringLiteral("updateBarText"));
+            QVERIFY(bar);
+            QCOMPARE(
+                bar->property("text").toString(),
+                language == QLatin1String("sq")
+                    ? QStringLiteral("Ka një version të ri të Vontari Mail (2.1.0). Faster sync.")
+                    : QStringLiteral("A new version of Vontari Mail is available (2.1.0). Faster sync."));
+        }
+        const QImage image = window.grabWindow();
+        QVERIFY(!image.isNull());
+        const QString file = TestEnv::screenshotDir() + QStringLiteral("/root_%1_%2.png").arg(gate, language);
+        QVERIFY(image.save(file));
+        AppText::use(QStringLiteral("en"));
+    }
+
+    void languageSwitchRebindsTexts()
+    {
+        Harness h(QStringLiteral("en"));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQuickWindow window;
+        window.resize(1100, 700);
+        QQuickItem *root = mountRootScreen(engine, window, *h.app);
+        QVERIFY(root);
+        h.startAndWait();
+        RemoteAppSettings s = h.app->settings();
+        s.maintenanceMode = true;
+        h.app->applyRemoteSettings(s);
+        QObject *label = root->findChild<QObject *>(QStringLiteral("maintenanceText"));
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(),
+                 QStringLiteral("The app is temporarily under maintenance."));
+        h.app->changeLanguage(QStringLiteral("sq"));
+        QTRY_COMPARE(label->property("text").toString(),
+                     QStringLiteral("Aplikacioni është përkohësisht në mirëmbajtje."));
+        AppText::use(QStringLiteral("en"));
+    }
+};
+
+QTEST_MAIN(TestRootScreen)
+#include "test_root_screen.moc"

@@ -21,7 +21,7 @@ AppServices::AppServices(AppConfig config, std::unique_ptr<SecureStore> secureSt
     const QString dataDir = m_config.dataDir;
     m_mirror = std::make_unique<AccountMirror>([dataDir] { return dataDir; });
     m_sessionStore = std::make_unique<SessionStore>(*m_secureStore, *m_mirror);
-    m_apiClient = std::make_unique<ApiClient>(m_config, *m_secureStore);
+    m_apiClient = std::make_unique<ApiClient>(m_config, *m_sessionStore, *m_secureStore);
     m_accountEngine = std::make_unique<AccountEngine>(*m_sessionStore);
 }
 
@@ -30,6 +30,10 @@ AppServices::~AppServices() = default;
 QQuickItem *mountRootScreen(QQmlEngine &engine, QQuickWindow &window, VontariMailApp &app)
 {
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vontari/features/shell/Main.qml")));
+    if (!component.isReady()) {
+        logLine("vontari.app", QStringLiteral("root screen could not be loaded: ") + component.errorString());
+        return nullptr;
+    }
     QObject *object =
         component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&app)}});
     auto *item = qobject_cast<QQuickItem *>(object);

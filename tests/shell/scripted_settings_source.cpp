@@ -7,5 +7,6 @@ QCoro::Task<RemoteAppSettings> ScriptedSettingsSource::fetchAppSettings()
     ++fetches;
     if (hold)
         co_await qCoro(this, &ScriptedSettingsSource::released);
-    co_return next;
+    RemoteAppSettings answer = next; // a copy: the next fetch answers the same
+    co_return answer;
 }

@@ -1,6 +1,7 @@
 #include "core/desktop/desktop_bridge.h"
 #include "core/desktop/desktop_channel.h"
 
+#include "support/run_task.h"
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QTest>
@@ -32,7 +33,7 @@ private slots:
         RecordingChannel channel;
         DesktopBridge::attach(&channel);
         for (int i = 0; i < 5; ++i)
-            QCoro::waitFor(DesktopBridge::setLanguage(QStringLiteral("sq")));
+            TestTask::run(DesktopBridge::setLanguage(QStringLiteral("sq")));
         QCOMPARE(channel.calls, QStringList{QStringLiteral("setLanguage:sq")});
     }
 
@@ -41,7 +42,7 @@ private slots:
         RecordingChannel channel;
         DesktopBridge::attach(&channel);
         for (const char *code : {"en", "sq", "en"})
-            QCoro::waitFor(DesktopBridge::setLanguage(QString::fromLatin1(code)));
+            TestTask::run(DesktopBridge::setLanguage(QString::fromLatin1(code)));
         QCOMPARE(channel.calls, (QStringList{"setLanguage:en", "setLanguage:sq", "setLanguage:en"}));
     }
 
@@ -50,28 +51,28 @@ private slots:
         RecordingChannel channel;
         channel.failing = true;
         DesktopBridge::attach(&channel);
-        QCoro::waitFor(DesktopBridge::setLanguage(QStringLiteral("sq")));
-        QCoro::waitFor(DesktopBridge::setLanguage(QStringLiteral("sq")));
-        QCoro::waitFor(DesktopBridge::showWindow());
+        TestTask::run(DesktopBridge::setLanguage(QStringLiteral("sq")));
+        TestTask::run(DesktopBridge::setLanguage(QStringLiteral("sq")));
+        TestTask::run(DesktopBridge::showWindow());
         QCOMPARE(channel.calls, (QStringList{"setLanguage:sq", "showWindow:"}));
     }
 
     void withoutHostNothingFails()
     {
         DesktopBridge::attach(nullptr);
-        QCoro::waitFor(DesktopBridge::setLanguage(QStringLiteral("en")));
-        QCoro::waitFor(DesktopBridge::showWindow());
+        TestTask::run(DesktopBridge::setLanguage(QStringLiteral("en")));
+        TestTask::run(DesktopBridge::showWindow());
     }
 
     void bringToFrontShowsHiddenAndRestoresMinimised()
     {
         QWindow window;
-        QCoro::waitFor(bringAppWindowToFront(&window));
+        TestTask::run(bringAppWindowToFront(&window));
         QVERIFY(window.isVisible());
         window.showMinimized();
-        QCoro::waitFor(bringAppWindowToFront(&window));
+        TestTask::run(bringAppWindowToFront(&window));
         QVERIFY(!(window.windowState() & Qt::WindowMinimized));
-        QCoro::waitFor(bringAppWindowToFront(nullptr)); // logs, does not throw
+        TestTask::run(bringAppWindowToFront(nullptr)); // logs, does not throw
     }
 };
 

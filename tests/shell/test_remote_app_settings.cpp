@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "support/memory_secure_store.h"
 
+#include "support/run_task.h"
 #include <QCoroTask>
 #include <QTest>
 
@@ -234,19 +235,19 @@ private slots:
     {
         MemorySecureStore store;
         RemoteConfigCache cache(store);
-        QVERIFY(!QCoro::waitFor(cache.read()).has_value());
+        QVERIFY(!TestTask::run(cache.read()).has_value());
 
         auto settings = read("{\"app_title\":\"Cached\"}");
-        QCoro::waitFor(cache.save(settings));
-        const auto back = QCoro::waitFor(cache.read());
+        TestTask::run(cache.save(settings));
+        const auto back = TestTask::run(cache.read());
         QVERIFY(back.has_value());
         QVERIFY(back->loadedFromCache);
         QCOMPARE(back->appTitle, QStringLiteral("Cached"));
 
         for (const char *bad : {"", "   ", "not json", "[1,2]", "42"}) {
-            QCoro::waitFor(
+            TestTask::run(
                 store.write(QString::fromLatin1(RemoteConfigCache::kKey), QString::fromLatin1(bad)));
-            QVERIFY2(!QCoro::waitFor(cache.read()).has_value(), bad);
+            QVERIFY2(!TestTask::run(cache.read()).has_value(), bad);
         }
     }
 };

@@ -11,6 +11,7 @@
 #include "support/memory_secure_store.h"
 #include "support/test_env.h"
 
+#include "support/run_task.h"
 #include <QCoroTask>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -94,17 +95,17 @@ private slots:
     {
         {
             Harness h;
-            QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+            TestTask::run(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
             h.startAndWait();
             QCOMPARE(h.app->gate(), QStringLiteral("mailbox"));
         }
         {
             Harness h;
-            QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+            TestTask::run(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
             SecurityPreferences security;
             security.pinEnabled = true;
             security.lockOnStartup = true;
-            QCoro::waitFor(h.store.saveSecurityPreferences(security));
+            TestTask::run(h.store.saveSecurityPreferences(security));
             h.startAndWait();
             QCOMPARE(h.app->gate(), QStringLiteral("appLock"));
             h.app->unlock();
@@ -116,16 +117,16 @@ private slots:
     {
         Harness h;
         h.startAndWait();
-        QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
-        QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("b@example.com"))));
+        TestTask::run(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+        TestTask::run(h.store.saveAccount(account(QStringLiteral("b@example.com"))));
         h.app->onLoggedIn();
         QTRY_COMPARE(h.app->gate(), QStringLiteral("mailbox"));
-        QCoro::waitFor(h.store.removeAccount(QStringLiteral("a@example.com")));
+        TestTask::run(h.store.removeAccount(QStringLiteral("a@example.com")));
         h.app->onLogout();
         QTest::qWait(0);
         QTRY_VERIFY(h.accounts.isInitialized());
         QCOMPARE(h.app->gate(), QStringLiteral("mailbox")); // one account remains
-        QCoro::waitFor(h.store.removeAccount(QStringLiteral("b@example.com")));
+        TestTask::run(h.store.removeAccount(QStringLiteral("b@example.com")));
         h.app->onLogout();
         QTRY_COMPARE(h.app->gate(), QStringLiteral("signIn"));
     }
@@ -136,16 +137,16 @@ private slots:
         h.startAndWait();
         QSignalSpy changed(h.app.get(), &VontariMailApp::changed);
 
-        QCoro::waitFor(h.app->refreshRemoteSettings()); // same settings: nothing to apply
+        TestTask::run(h.app->refreshRemoteSettings()); // same settings: nothing to apply
         QCOMPARE(changed.count(), 0);
 
         h.source.next.maintenanceMode = true;
         h.source.next.loadedFromCache = true; // cached answers never replace the current settings
-        QCoro::waitFor(h.app->refreshRemoteSettings());
+        TestTask::run(h.app->refreshRemoteSettings());
         QCOMPARE(h.app->gate(), QStringLiteral("signIn"));
 
         h.source.next.loadedFromCache = false;
-        QCoro::waitFor(h.app->refreshRemoteSettings());
+        TestTask::run(h.app->refreshRemoteSettings());
         QCOMPARE(h.app->gate(), QStringLiteral("maintenance"));
 
         h.source.next.maintenanceMode = false;
@@ -165,7 +166,8 @@ private slots:
         QCOMPARE(h.source.fetches, before + 1);
         h.source.hold = false;
         emit h.source.released();
-        QCoro::waitFor(h.app->refreshRemoteSettings());
+        QTRY_VERIFY(!h.app->refreshInProgress());
+        TestTask::run(h.app->refreshRemoteSettings());
         QCOMPARE(h.source.fetches, before + 2);
     }
 
@@ -188,12 +190,12 @@ private slots:
         QFETCH(bool, locked);
 
         Harness h;
-        QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+        TestTask::run(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
         SecurityPreferences security;
         security.pinEnabled = true;
         security.autoLockMinutes = autoLockMinutes;
         security.lockWhenBackgrounded = lockWhenBackgrounded;
-        QCoro::waitFor(h.store.saveSecurityPreferences(security));
+        TestTask::run(h.store.saveSecurityPreferences(security));
         QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
         h.app->setClock({[&now] { return now; }});
         h.startAndWait();
@@ -210,7 +212,7 @@ private slots:
     void noLockWithoutPin()
     {
         Harness h;
-        QCoro::waitFor(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+        TestTask::run(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
         QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
         h.app->setClock({[&now] { return now; }});
         h.startAndWait();
@@ -231,11 +233,11 @@ private slots:
 
         h.app->changeLanguage(QStringLiteral("en"));
         QTRY_VERIFY(!h.app->albanian());
-        QCOMPARE(QCoro::waitFor(h.store.readLanguageCode()), std::optional<QString>(QStringLiteral("en")));
+        QCOMPARE(TestTask::run(h.store.readLanguageCode()), std::optional<QString>(QStringLiteral("en")));
 
         h.app->changeLanguage(QString()); // follow the system again: the stored choice is deleted
         QTRY_VERIFY(h.app->albanian());
-        QCOMPARE(QCoro::waitFor(h.store.readLanguageCode()), std::nullopt);
+        QCOMPARE(TestTask::run(h.store.readLanguageCode()), std::nullopt);
         QCOMPARE(channel.calls, (QStringList{"setLanguage:sq", "setLanguage:en", "setLanguage:sq"}));
         DesktopBridge::attach(nullptr);
         AppText::use(QStringLiteral("en"));
@@ -248,7 +250,7 @@ private slots:
         h.app->changeTheme(QStringLiteral("amoled"));
         QTRY_VERIFY(h.app->dark());
         QCOMPARE(h.app->backgroundColor(), QColor(Qt::black));
-        QCOMPARE(QCoro::waitFor(h.store.readThemePreference()), AppThemePreference::amoled);
+        QCOMPARE(TestTask::run(h.store.readThemePreference()), AppThemePreference::amoled);
         h.app->changeTheme(QStringLiteral("nonsense"));
         QCOMPARE(h.app->themeMode(), QStringLiteral("amoled"));
     }

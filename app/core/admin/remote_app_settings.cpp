@@ -1,7 +1,7 @@
 #include "core/admin/remote_app_settings.h"
 
 #include "core/app_config.h"
-#include "core/iso_time.h"
+#include "core/storage/iso_date_time.h"
 
 using Json = RemoteAppSettings::Json;
 
@@ -158,7 +158,7 @@ RemoteAppSettings RemoteAppSettings::fromJson(const Json &input, bool loadedFrom
     s.defaultLanguage = trimmed(object, "default_language", d.defaultLanguage);
     s.defaultTheme = trimmed(object, "default_theme", d.defaultTheme);
     const auto fetched = textOf(object, "fetched_at");
-    const auto parsed = fetched ? IsoTime::parse(*fetched) : std::nullopt;
+    const auto parsed = fetched ? IsoDateTime::parse(*fetched) : std::nullopt;
     s.fetchedAt = parsed ? parsed->toUTC() : QDateTime::currentDateTimeUtc();
     s.loadedFromCache = loadedFromCache;
     return s;
@@ -222,7 +222,7 @@ Json RemoteAppSettings::toJson() const
     j["retry_count"] = retryCount;
     j["default_language"] = str(defaultLanguage);
     j["default_theme"] = str(defaultTheme);
-    j["fetched_at"] = str(IsoTime::toUtcText(fetchedAt.value_or(QDateTime::currentDateTimeUtc())));
+    j["fetched_at"] = str(IsoDateTime::format(fetchedAt.value_or(QDateTime::currentDateTimeUtc()).toUTC()));
     return j;
 }
 

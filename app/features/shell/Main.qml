@@ -13,7 +13,7 @@ Item {
     Binding { target: Theme; property: "dark"; value: root.app.dark }
     Binding { target: Theme; property: "primary"; value: root.app.primaryColor }
     Binding { target: Theme; property: "secondary"; value: root.app.secondaryColor }
-    Binding { target: Theme; property: "onPrimary"; value: root.app.onPrimaryColor }
+    Binding { target: Theme; property: "primaryText"; value: root.app.onPrimaryColor }
     Binding { target: Theme; property: "background"; value: root.app.backgroundColor }
     Binding { target: Theme; property: "surface"; value: root.app.surfaceColor }
     Binding { target: Theme; property: "text"; value: root.app.textColor }

@@ -36,9 +36,8 @@ Rectangle {
                         "Ka një version të ri të " + bar.appTitle + " (" + bar.appVersion + ").")
                   + (notes !== "" ? " " + notes : "")
         }
-        Button {
+        FilledButton {
             objectName: "updateBarButton"
-            highlighted: true
             text: Tr.tr("Update", "Përditëso")
             onClicked: bar.updateClicked()
         }

@@ -34,11 +34,10 @@ Item {
                         "Ky version i " + page.appTitle + " nuk mbështetet më. Instalo versionin "
                         + page.minimumVersion + " ose më të ri për të vazhduar.")
         }
-        Button {
+        FilledButton {
             objectName: "updateRequiredButton"
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
-            icon.name: "system-software-update"
+            glyph: "\u21BB"
             text: Tr.tr("Get the new version", "Merr versionin e ri")
             onClicked: page.updateClicked()
         }

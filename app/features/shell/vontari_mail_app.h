@@ -111,6 +111,7 @@ public:
     // The application's lifecycle: resumed, inactive, hidden, paused, detached.
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     bool refreshTimerActive() const { return m_refreshTimer.isActive(); }
+    bool refreshInProgress() const { return m_refreshInProgress; }
 
 signals:
     void changed();

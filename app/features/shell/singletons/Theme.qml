@@ -6,7 +6,7 @@ QtObject {
     property bool dark: false
     property color primary: "#0B45B5"
     property color secondary: "#2563EB"
-    property color onPrimary: "white"
+    property color primaryText: "white"
     property color background: "#F6F7FB"
     property color surface: "white"
     property color text: "#1B1B1F"

@@ -1,0 +1,1 @@
+"""Local demo provider for Vontari Mail: mail servers and provisioning API on loopback."""

@@ -1,0 +1,1 @@
+"""Deterministic demo mailboxes written straight into Maildir folders."""

@@ -6,6 +6,7 @@
 #include "core/desktop/desktop_bridge.h"
 #include "core/keychain_secure_store.h"
 #include "core/log.h"
+#include "core/uncaught_errors.h"
 #include "features/shell/vontari_mail_app.h"
 
 #include <QCoroTask>
@@ -37,12 +38,13 @@ void prepareWindow(QQuickWindow &window, bool minimized)
 // Telemetry and its 300-second heartbeat start here once the telemetry service exists.
 void startTelemetry(AppServices &) {}
 
-// QML errors reach the console in the engine's own form.
+// QML errors reach the console in the engine's own form; errors escaping detached work go through
+// UncaughtErrors (see runDetached).
 void installErrorHandlers(QQmlEngine &engine)
 {
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &warnings) {
         for (const QQmlError &warning : warnings)
-            logLine("vontari.app", warning.toString());
+            UncaughtErrors::handleFrameworkError(warning.toString());
     });
 }
 
@@ -89,6 +91,6 @@ extern "C" Q_DECL_EXPORT int vontari_app_main(const AppEntryContext *context)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     context->engine->addImportPath(QStringLiteral("qrc:/"));
     DesktopBridge::attach(context->channel);
-    startApplication(*context);
+    UncaughtErrors::runDetached(startApplication(*context));
     return 0;
 }

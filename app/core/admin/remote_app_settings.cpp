@@ -2,21 +2,14 @@
 
 #include "core/app_config.h"
 #include "core/storage/iso_date_time.h"
+#include "core/storage/json_text.h"
 
 using Json = RemoteAppSettings::Json;
 
 namespace {
 
 // A present value of any JSON type as its text; none for missing or null.
-std::optional<QString> textOf(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
+std::optional<QString> textOf(const Json &object, const char *key) { return JsonText::member(object, key); }
 
 QString trimmed(const Json &object, const char *key, const QString &fallback)
 {
@@ -80,14 +73,7 @@ QString welcomeText(const Json &object, const char *language, const char *member
     const QString fromTexts = loginMember(object, language, member);
     if (!fromTexts.isEmpty())
         return fromTexts;
-    const auto it = object.find(topLevelKey);
-    if (it != object.end()) {
-        if (it->is_string())
-            return QString::fromStdString(it->get<std::string>());
-        if (!it->is_null())
-            return QString::fromStdString(it->dump());
-    }
-    return builtIn;
+    return textOf(object, topLevelKey).value_or(builtIn);
 }
 
 Json str(const QString &text)

@@ -2,10 +2,12 @@
 
 #include "core/account/account_engine.h"
 #include "core/admin/app_settings_source.h"
+#include "core/api_client.h"
 #include "core/app_version.h"
 #include "core/desktop/desktop_bridge.h"
 #include "core/localization.h"
 #include "core/session_store.h"
+#include "core/uncaught_errors.h"
 
 #include <QCoroTask>
 
@@ -19,7 +21,8 @@ VontariMailApp::VontariMailApp(SessionStore &store, AppSettingsSource &api, Acco
       m_systemLanguage(std::move(systemLanguage))
 {
     m_refreshTimer.setInterval(kRefreshIntervalMs);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshRemoteSettings(); });
+    connect(&m_refreshTimer, &QTimer::timeout, this,
+            [this] { UncaughtErrors::runDetached(refreshRemoteSettings()); });
     rebuild();
 }
 
@@ -49,6 +52,11 @@ QString VontariMailApp::language() const
     if (m_locale && !m_locale->isEmpty())
         return *m_locale == QLatin1String("sq") ? QStringLiteral("sq") : QStringLiteral("en");
     return m_systemLanguage == QLatin1String("sq") ? QStringLiteral("sq") : QStringLiteral("en");
+}
+
+ApiClient *VontariMailApp::apiClient() const
+{
+    return dynamic_cast<ApiClient *>(&m_api);
 }
 
 QString VontariMailApp::displayVersion() const
@@ -135,7 +143,7 @@ void VontariMailApp::applyRemoteSettings(const RemoteAppSettings &settings)
 void VontariMailApp::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive)
-        refreshRemoteSettings();
+        UncaughtErrors::runDetached(refreshRemoteSettings());
     if (!m_signedIn || !m_security.pinEnabled)
         return;
     switch (state) {
@@ -182,25 +190,33 @@ void VontariMailApp::changeTheme(const QString &mode)
     const auto preference = appThemePreferenceFromName(mode);
     if (!preference)
         return;
-    [](VontariMailApp *self, AppThemePreference p, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-        co_await self->m_store.saveThemePreference(p);
-        if (!*alive)
-            co_return;
-        self->m_theme = p;
-        self->rebuild();
-    }(this, *preference, m_alive);
+    UncaughtErrors::runDetached(saveTheme(*preference));
 }
 
 void VontariMailApp::changeLanguage(const QString &code)
 {
     const std::optional<QString> choice = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
-    [](VontariMailApp *self, std::optional<QString> c, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-        co_await self->m_store.saveLanguageCode(c);
-        if (!*alive)
-            co_return;
-        self->m_locale = c;
-        self->rebuild();
-    }(this, choice, m_alive);
+    UncaughtErrors::runDetached(saveLanguage(choice));
+}
+
+QCoro::Task<void> VontariMailApp::saveTheme(AppThemePreference preference)
+{
+    auto alive = m_alive;
+    co_await m_store.saveThemePreference(preference);
+    if (!*alive)
+        co_return;
+    m_theme = preference;
+    rebuild();
+}
+
+QCoro::Task<void> VontariMailApp::saveLanguage(std::optional<QString> code)
+{
+    auto alive = m_alive;
+    co_await m_store.saveLanguageCode(code);
+    if (!*alive)
+        co_return;
+    m_locale = code;
+    rebuild();
 }
 
 void VontariMailApp::onLoggedIn()

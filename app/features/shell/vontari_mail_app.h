@@ -18,6 +18,7 @@
 #include <optional>
 
 class AccountEngine;
+class ApiClient;
 class AppSettingsSource;
 class SessionStore;
 
@@ -92,6 +93,10 @@ public:
     bool signedIn() const { return m_signedIn; }
     bool locked() const { return m_locked; }
     const SecurityPreferences &security() const { return m_security; }
+    // What the sign-in screens need: the provisioning API client (the program's settings source; null
+    // when the settings come from elsewhere) and the session store.
+    ApiClient *apiClient() const;
+    SessionStore &sessionStore() const { return m_store; }
 
     // The update-required screen's button: the download address, else the provider's website.
     Q_INVOKABLE void openUpdateDownload();
@@ -122,6 +127,8 @@ private:
     QCoro::Task<void> restoreState();
     QCoro::Task<void> loggedIn();
     QCoro::Task<void> loggedOut();
+    QCoro::Task<void> saveTheme(AppThemePreference preference);
+    QCoro::Task<void> saveLanguage(std::optional<QString> code);
     void rebuild();
 
     SessionStore &m_store;

@@ -55,6 +55,7 @@ Item {
                 case "splash": return splash
                 case "maintenance": return maintenance
                 case "updateRequired": return updateRequired
+                case "signIn": return signIn
                 default: return placeholder
                 }
             }
@@ -77,6 +78,10 @@ Item {
             minimumVersion: root.app.minimumVersion
             onUpdateClicked: root.app.openUpdateDownload()
         }
+    }
+    Component {
+        id: signIn
+        LoginPage { app: root.app; onLoggedIn: root.app.onLoggedIn() }
     }
     Component {
         id: placeholder

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What a send reports: always sent on return; whether the Sent copy was filed, and why not.
+struct SmtpSendResult {
+    bool sent = true;
+    bool savedToSent = false;
+    std::optional<QString> sentCopyWarning;
+
+    bool operator==(const SmtpSendResult &) const = default;
+};
+
+// Where a server draft was saved: the Drafts folder path and the UID the server assigned, if reported.
+struct DraftSaveResult {
+    QString folder;
+    std::optional<qint64> uid;
+
+    bool operator==(const DraftSaveResult &) const = default;
+};

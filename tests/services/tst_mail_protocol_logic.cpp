@@ -1,0 +1,189 @@
+// Pure logic of the mail services: sync plans, search criteria, security texts, staging names, paging,
+// DATA dot-stuffing, and the time limits that name a step.
+#include "services/imap_mail_operations.h"
+#include "services/imap_search_criteria.h"
+#include "services/imap_sync_planner.h"
+#include "services/mail_deadlines.h"
+#include "services/mail_failure.h"
+#include "services/mail_socket_type.h"
+#include "services/smtp_connection.h"
+#include "services/smtp_mail_operations.h"
+
+#include <QTest>
+
+using OptInt = std::optional<qint64>;
+Q_DECLARE_METATYPE(OptInt)
+Q_DECLARE_METATYPE(ImapSyncPlan)
+Q_DECLARE_METATYPE(MailSocketType)
+
+class TstMailProtocolLogic : public QObject {
+    Q_OBJECT
+
+private slots:
+    void syncPlan_data();
+    void syncPlan();
+    void textCriteria_data();
+    void textCriteria();
+    void socketType_data();
+    void socketType();
+    void stagedName_data();
+    void stagedName();
+    void domainFromEmail();
+    void pageRange();
+    void dotStuffing();
+    void nestedLimits();
+};
+
+void TstMailProtocolLogic::syncPlan_data()
+{
+    QTest::addColumn<OptInt>("uidNext");
+    QTest::addColumn<OptInt>("uidValidity");
+    QTest::addColumn<qint64>("lastUid");
+    QTest::addColumn<OptInt>("stored");
+    QTest::addColumn<ImapSyncPlan>("expected");
+    ImapSyncPlan rebuild;
+    rebuild.rebuild = true;
+    QTest::newRow("first sync") << OptInt(10) << OptInt(5) << qint64(0) << OptInt() << rebuild;
+    QTest::newRow("validity changed") << OptInt(10) << OptInt(6) << qint64(9) << OptInt(5) << rebuild;
+    QTest::newRow("new mail") << OptInt(50) << OptInt(5) << qint64(40) << OptInt(5)
+                              << ImapSyncPlan{false, ImapUidRange{41, 49}, ImapUidRange{11, 40}};
+    QTest::newRow("nothing new, small folder") << OptInt(8) << OptInt(5) << qint64(7) << OptInt(5)
+                                               << ImapSyncPlan{false, std::nullopt, ImapUidRange{1, 7}};
+    QTest::newRow("no uidnext, no stored validity") << OptInt() << OptInt(5) << qint64(30) << OptInt()
+                                                    << ImapSyncPlan{false, std::nullopt, ImapUidRange{1, 30}};
+}
+
+void TstMailProtocolLogic::syncPlan()
+{
+    QFETCH(OptInt, uidNext);
+    QFETCH(OptInt, uidValidity);
+    QFETCH(qint64, lastUid);
+    QFETCH(OptInt, stored);
+    QFETCH(ImapSyncPlan, expected);
+    QVERIFY(ImapSyncPlanner::create(uidNext, uidValidity, lastUid, stored) == expected);
+}
+
+void TstMailProtocolLogic::textCriteria_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("criteria");
+    QTest::newRow("blank") << QStringLiteral("  \r\n ") << QString();
+    QTest::newRow("ascii") << QStringLiteral(" a  \"b\"\\c\nd ") << QStringLiteral("TEXT \"a b c d\"");
+    QTest::newRow("albanian") << QStringLiteral("faturë") << QStringLiteral("CHARSET UTF-8 TEXT \"faturë\"");
+    QTest::newRow("long") << QString(300, QLatin1Char('x'))
+                          << QStringLiteral("TEXT \"") + QString(200, QLatin1Char('x')) + QLatin1Char('"');
+}
+
+void TstMailProtocolLogic::textCriteria()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, criteria);
+    const auto search = imapTextCriteria(input);
+    QCOMPARE(search ? search->criteria() : QString(), criteria);
+}
+
+void TstMailProtocolLogic::socketType_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MailSocketType>("type");
+    QTest::newRow("starttls") << "STARTTLS" << MailSocketType::startTls;
+    QTest::newRow("tls") << "TLS" << MailSocketType::startTls;
+    QTest::newRow("none") << "none" << MailSocketType::plain;
+    QTest::newRow("plain") << "Plain" << MailSocketType::plain;
+    QTest::newRow("ssl") << "ssl" << MailSocketType::implicitTls;
+    QTest::newRow("empty") << "" << MailSocketType::implicitTls;
+    QTest::newRow("padded is not trimmed") << " tls" << MailSocketType::implicitTls;
+}
+
+void TstMailProtocolLogic::socketType()
+{
+    QFETCH(QString, text);
+    QFETCH(MailSocketType, type);
+    QCOMPARE(mailSocketTypeFor(text), type);
+}
+
+void TstMailProtocolLogic::stagedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("staged");
+    QTest::newRow("separators") << "re/po:rt?.txt"
+                                << "re_po_rt_.txt";
+    QTest::newRow("spaces only") << "   "
+                                 << "attachment.bin";
+    QTest::newRow("white space runs") << " a \t b.pdf "
+                                      << "a b.pdf";
+    QTest::newRow("all forbidden") << "<>:\"/\\|?*"
+                                   << "_________";
+}
+
+void TstMailProtocolLogic::stagedName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, staged);
+    QCOMPARE(SmtpMailOperations::_stagedName(name), staged);
+}
+
+void TstMailProtocolLogic::domainFromEmail()
+{
+    QCOMPARE(SmtpMailOperations::_domainFromEmail(QStringLiteral("a@vontari.test")),
+             QStringLiteral("vontari.test"));
+    QCOMPARE(SmtpMailOperations::_domainFromEmail(QStringLiteral("nobody")), QStringLiteral("localhost"));
+    QCOMPARE(SmtpMailOperations::_domainFromEmail(QStringLiteral("a@b@c")), QStringLiteral("localhost"));
+}
+
+void TstMailProtocolLogic::pageRange()
+{
+    using Range = std::optional<std::pair<qint64, qint64>>;
+    QVERIFY(ImapMailOperations::pageRange(0, 1) == Range());
+    QVERIFY(ImapMailOperations::pageRange(10, 1) == Range(std::make_pair(1, 10)));
+    QVERIFY(ImapMailOperations::pageRange(75, 1) == Range(std::make_pair(46, 75)));
+    QVERIFY(ImapMailOperations::pageRange(75, 3) == Range(std::make_pair(1, 15)));
+    QVERIFY(ImapMailOperations::pageRange(75, 4) == Range());
+}
+
+void TstMailProtocolLogic::dotStuffing()
+{
+    QCOMPARE(SmtpConnection::dotStuffed("a\n.b\r\n..c\nd"), QByteArray("a\r\n..b\r\n...c\r\nd\r\n"));
+    QCOMPARE(SmtpConnection::dotStuffed(".\r\n"), QByteArray("..\r\n"));
+}
+
+void TstMailProtocolLogic::nestedLimits()
+{
+    MailDeadlines deadlines;
+    // The inner limit runs out first: its own failure text is reported.
+    try {
+        runWithinLimit(
+            deadlines, 5,
+            [&] {
+                return runWithinLimit(
+                    deadlines, 0,
+                    [&] {
+                        deadlines.check();
+                        return 0;
+                    },
+                    [] { return MailFailure::library(QStringLiteral("inner")); });
+            },
+            [] { return MailFailure::imapStepTimeout(QStringLiteral("outer"), 5); });
+        QFAIL("no failure");
+    } catch (const MailFailure &failure) {
+        QCOMPARE(failure.english(), QStringLiteral("inner"));
+    }
+    // An expired step names itself.
+    try {
+        runWithinLimit(
+            deadlines, 0,
+            [&] {
+                deadlines.check();
+                return 0;
+            },
+            [] { return MailFailure::imapStepTimeout(QStringLiteral("load-inbox"), 35); });
+        QFAIL("no failure");
+    } catch (const MailFailure &failure) {
+        QCOMPARE(failure.english(), QStringLiteral("IMAP stopped at step \"load-inbox\" after 35 seconds."));
+        QCOMPARE(failure.albanian(), QStringLiteral("IMAP u ndal te hapi \"load-inbox\" pas 35 sekondash."));
+    }
+    QCOMPARE(deadlines.callTimeout(20), std::time_t(20));
+}
+
+QTEST_GUILESS_MAIN(TstMailProtocolLogic)
+#include "tst_mail_protocol_logic.moc"

@@ -15,6 +15,8 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 
 bool startsMinimized(const QStringList &arguments)
@@ -33,6 +35,22 @@ void prepareWindow(QQuickWindow &window, bool minimized)
         window.showMaximized();
         window.requestActivate();
     }
+}
+
+// Certificate authorities trusted in addition to the system's (VONTARI_EXTRA_CA_CERTS), for every HTTPS
+// request of the process, the screens' network images included.
+void trustExtraCertificates(const QString &pemFile)
+{
+    if (pemFile.isEmpty())
+        return;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(pemFile, QSsl::Pem);
+    if (extra.isEmpty()) {
+        logLine("vontari.app", QStringLiteral("no certificate could be read from ") + pemFile);
+        return;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(extra);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 // Telemetry and its 300-second heartbeat start here once the telemetry service exists.

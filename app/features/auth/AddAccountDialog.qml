@@ -67,7 +67,7 @@ Popup {
                 spacing: 4
                 Label {
                     Layout.fillWidth: true
-                    text: Tr.tr("Add email account", "Shto llogari email")
+                    text: AppTranslation.tr("Add email account", "Shto llogari email")
                     color: Theme.text
                     font.pixelSize: 20
                     font.weight: Font.Bold
@@ -75,7 +75,7 @@ Popup {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: Tr.tr("Only email and password. The server is found automatically.",
+                    text: AppTranslation.tr("Only email and password. The server is found automatically.",
                                 "Vetëm email dhe fjalëkalim. Serveri gjendet automatikisht.")
                     color: Theme.mutedText
                     font.pixelSize: 14
@@ -103,7 +103,7 @@ Popup {
                     verticalAlignment: Text.AlignVCenter
                 }
                 ToolTip.visible: hovered
-                ToolTip.text: Tr.tr("Close", "Mbyll")
+                ToolTip.text: AppTranslation.tr("Close", "Mbyll")
                 Accessible.name: ToolTip.text
                 onClicked: model.close()
             }
@@ -114,7 +114,7 @@ Popup {
             Layout.topMargin: 4
             fieldName: "addAccountEmailField"
             fill: dialog.fieldFill
-            label: Tr.tr("Email", "Email")
+            label: AppTranslation.tr("Email", "Email")
             text: model.email
             errorText: model.emailError
             onEdited: value => { if (model.email !== value) model.email = value }
@@ -125,11 +125,11 @@ Popup {
             Layout.fillWidth: true
             fieldName: "addAccountPasswordField"
             fill: dialog.fieldFill
-            label: Tr.tr("Password", "Fjalëkalimi")
+            label: AppTranslation.tr("Password", "Fjalëkalimi")
             password: true
             hidden: model.passwordHidden
-            eyeTooltip: model.passwordHidden ? Tr.tr("Show password", "Shfaq fjalëkalimin")
-                                             : Tr.tr("Hide password", "Fshih fjalëkalimin")
+            eyeTooltip: model.passwordHidden ? AppTranslation.tr("Show password", "Shfaq fjalëkalimin")
+                                             : AppTranslation.tr("Hide password", "Fshih fjalëkalimin")
             text: model.password
             errorText: model.passwordError
             onEdited: value => { if (model.password !== value) model.password = value }
@@ -148,13 +148,13 @@ Popup {
             Layout.fillWidth: true
             implicitHeight: 50
             busy: model.busy
-            text: Tr.tr("Add account", "Shto llogarinë")
+            text: AppTranslation.tr("Add account", "Shto llogarinë")
             onClicked: model.submit()
         }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: Tr.tr("Secure IMAP/SMTP connection", "Lidhje e sigurt IMAP/SMTP")
+            text: AppTranslation.tr("Secure IMAP/SMTP connection", "Lidhje e sigurt IMAP/SMTP")
             color: Theme.mutedText
             font.pixelSize: 13
         }

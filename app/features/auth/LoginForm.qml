@@ -65,7 +65,7 @@ Flickable {
             Layout.fillWidth: true
             Layout.topMargin: 4
             fieldName: "loginEmailField"
-            label: Tr.tr("Email", "Email")
+            label: AppTranslation.tr("Email", "Email")
             text: form.vm.email
             errorText: form.vm.emailError
             onEdited: value => { if (form.vm.email !== value) form.vm.email = value }
@@ -75,11 +75,11 @@ Flickable {
             id: passwordField
             Layout.fillWidth: true
             fieldName: "loginPasswordField"
-            label: Tr.tr("Password", "Fjalëkalimi")
+            label: AppTranslation.tr("Password", "Fjalëkalimi")
             password: true
             hidden: form.vm.passwordHidden
-            eyeTooltip: form.vm.passwordHidden ? Tr.tr("Show password", "Shfaq fjalëkalimin")
-                                               : Tr.tr("Hide password", "Fshih fjalëkalimin")
+            eyeTooltip: form.vm.passwordHidden ? AppTranslation.tr("Show password", "Shfaq fjalëkalimin")
+                                               : AppTranslation.tr("Hide password", "Fshih fjalëkalimin")
             text: form.vm.password
             errorText: form.vm.passwordError
             onEdited: value => { if (form.vm.password !== value) form.vm.password = value }
@@ -99,13 +99,13 @@ Flickable {
             Layout.topMargin: 4
             implicitHeight: 56
             busy: form.vm.busy
-            text: Tr.tr("Sign in to email", "Hyr në email")
+            text: AppTranslation.tr("Sign in to email", "Hyr në email")
             onClicked: form.vm.submit()
         }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: Tr.tr("Secure IMAP/SMTP connection", "Lidhje e sigurt IMAP/SMTP")
+            text: AppTranslation.tr("Secure IMAP/SMTP connection", "Lidhje e sigurt IMAP/SMTP")
             color: Theme.mutedText
             font.pixelSize: 13
         }

@@ -22,7 +22,7 @@ Rectangle {
         spacing: 10
         Text {
             Layout.fillWidth: true
-            text: Tr.tr("These accounts are saved on this device but need your password again:",
+            text: AppTranslation.tr("These accounts are saved on this device but need your password again:",
                         "Këto llogari janë të ruajtura në pajisje, por kërkojnë sërish fjalëkalimin:")
             color: Theme.text
             font.pixelSize: 14
@@ -80,7 +80,7 @@ Rectangle {
                                 verticalAlignment: Text.AlignVCenter
                             }
                             ToolTip.visible: hovered
-                            ToolTip.text: Tr.tr("Forget on this device", "Harroje në këtë pajisje")
+                            ToolTip.text: AppTranslation.tr("Forget on this device", "Harroje në këtë pajisje")
                             Accessible.name: ToolTip.text
                             onClicked: banner.forgotten(chip.modelData)
                         }

@@ -14,9 +14,9 @@ Item {
         font.pointSize: 20
         text: {
             switch (page.gate) {
-            case "signIn": return Tr.tr("Sign in", "Hyr")
-            case "appLock": return Tr.tr("App locked", "Aplikacioni është i kyçur")
-            case "mailbox": return Tr.tr("Mailbox", "Kutia postare")
+            case "signIn": return AppTranslation.tr("Sign in", "Hyr")
+            case "appLock": return AppTranslation.tr("App locked", "Aplikacioni është i kyçur")
+            case "mailbox": return AppTranslation.tr("Mailbox", "Kutia postare")
             default: return page.gate
             }
         }

@@ -9,7 +9,7 @@ Item {
     objectName: "root"
     required property VontariMailApp app
 
-    Binding { target: Tr; property: "albanian"; value: root.app.albanian }
+    Binding { target: AppTranslation; property: "albanian"; value: root.app.albanian }
     Binding { target: Theme; property: "dark"; value: root.app.dark }
     Binding { target: Theme; property: "primary"; value: root.app.primaryColor }
     Binding { target: Theme; property: "secondary"; value: root.app.secondaryColor }

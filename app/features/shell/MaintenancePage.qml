@@ -26,7 +26,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: Tr.tr("The app is temporarily under maintenance.",
+            text: AppTranslation.tr("The app is temporarily under maintenance.",
                         "Aplikacioni është përkohësisht në mirëmbajtje.")
             color: Theme.text
         }

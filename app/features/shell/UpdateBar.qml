@@ -32,20 +32,20 @@ Rectangle {
             wrapMode: Text.WordWrap
             color: Theme.text
             readonly property string notes: bar.releaseNotes.trim()
-            text: Tr.tr("A new version of " + bar.appTitle + " is available (" + bar.appVersion + ").",
+            text: AppTranslation.tr("A new version of " + bar.appTitle + " is available (" + bar.appVersion + ").",
                         "Ka një version të ri të " + bar.appTitle + " (" + bar.appVersion + ").")
                   + (notes !== "" ? " " + notes : "")
         }
         FilledButton {
             objectName: "updateBarButton"
-            text: Tr.tr("Update", "Përditëso")
+            text: AppTranslation.tr("Update", "Përditëso")
             onClicked: bar.updateClicked()
         }
         ToolButton {
             objectName: "updateBarClose"
             text: "\u2715"
             ToolTip.visible: hovered
-            ToolTip.text: Tr.tr("Later", "Më vonë")
+            ToolTip.text: AppTranslation.tr("Later", "Më vonë")
             onClicked: bar.closeClicked()
         }
     }

@@ -18,7 +18,7 @@ Item {
         RemoteLogo { Layout.alignment: Qt.AlignHCenter; source: page.faviconUrl; label: page.appTitle }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: Tr.tr("Update required", "Kërkohet përditësim")
+            text: AppTranslation.tr("Update required", "Kërkohet përditësim")
             font.pointSize: 26
             font.weight: Font.ExtraBold
             color: Theme.text
@@ -29,7 +29,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: Theme.text
-            text: Tr.tr("This version of " + page.appTitle + " is no longer supported. Install version "
+            text: AppTranslation.tr("This version of " + page.appTitle + " is no longer supported. Install version "
                         + page.minimumVersion + " or newer to continue.",
                         "Ky version i " + page.appTitle + " nuk mbështetet më. Instalo versionin "
                         + page.minimumVersion + " ose më të ri për të vazhduar.")
@@ -38,7 +38,7 @@ Item {
             objectName: "updateRequiredButton"
             Layout.alignment: Qt.AlignHCenter
             glyph: "\u21BB"
-            text: Tr.tr("Get the new version", "Merr versionin e ri")
+            text: AppTranslation.tr("Get the new version", "Merr versionin e ri")
             onClicked: page.updateClicked()
         }
     }

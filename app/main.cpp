@@ -72,8 +72,9 @@ QCoro::Task<void> startApplication(AppEntryContext context)
     QQuickWindow &window = *context.window;
     prepareWindow(window, startsMinimized(context.arguments));
 
-    auto *services =
-        new AppServices(AppConfig::fromEnvironment(), std::make_unique<KeychainSecureStore>(), &engine);
+    const AppConfig config = AppConfig::fromEnvironment();
+    trustExtraCertificates(config.extraCaCerts);
+    auto *services = new AppServices(config, std::make_unique<KeychainSecureStore>(), &engine);
     startTelemetry(*services);
     installErrorHandlers(engine);
 

@@ -94,6 +94,9 @@ QCoro::Task<void> startApplication(AppEntryContext context)
     app->setSystemDark(systemPrefersDark());
     QObject::connect(app, &VontariMailApp::openUrlRequested, app,
                      [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
+    // The window title follows the provider's title as settings refresh.
+    QObject::connect(app, &VontariMailApp::changed, &window,
+                     [app, &window] { window.setTitle(app->appTitle()); });
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, app,
                      &VontariMailApp::didChangeAppLifecycleState);
     if (!mountRootScreen(engine, window, *app))

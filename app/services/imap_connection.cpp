@@ -2,6 +2,7 @@
 
 #include "services/imap_fetch_reader.h"
 #include "services/mail_failure.h"
+#include "services/mail_stream_guard.h"
 #include "services/tls_verification.h"
 
 #include <libetpan/libetpan.h>
@@ -209,12 +210,14 @@ void ImapConnection::_connectTransport()
                                                   &TlsVerification::sniCallback, &m_hostName);
         _check(code, "connect");
         m_connected = true;
+        MailStreamGuard::install(m_imap->imap_stream);
         TlsVerification::verifyStream(m_imap->imap_stream, m_settings.host, m_settings.extraCaFile);
         return;
     }
     code = mailimap_socket_connect(m_imap, m_hostName.constData(), port);
     _check(code, "connect");
     m_connected = true;
+    MailStreamGuard::install(m_imap->imap_stream);
     if (m_settings.socketType == MailSocketType::plain)
         return;
     // STARTTLS is required: never continue in plain text.
@@ -230,6 +233,7 @@ void ImapConnection::_connectTransport()
         throw MailFailure::other(QStringLiteral("The server refused STARTTLS."),
                                  QStringLiteral("Serveri refuzoi STARTTLS."));
     }
+    MailStreamGuard::install(m_imap->imap_stream);
     TlsVerification::verifyStream(m_imap->imap_stream, m_settings.host, m_settings.extraCaFile);
     // Capabilities learned before TLS are not to be trusted any more.
     if (m_imap->imap_connection_info && m_imap->imap_connection_info->imap_capability) {

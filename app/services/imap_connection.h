@@ -25,6 +25,8 @@ public:
     ImapConnection &operator=(const ImapConnection &) = delete;
 
     MailDeadlines &deadlines() { return m_deadlines; }
+    // The library session, for the calls this class does not wrap (IDLE). Null before connect().
+    mailimap *handle() const { return m_imap; }
 
     // TCP, TLS (implicit or STARTTLS, certificate checked before the password goes out) and LOGIN.
     void connect();

@@ -1,8 +1,36 @@
 #include "scripted_imap_server.h"
 
+#include <QSslSocket>
+
+#include <sys/socket.h>
+
+void ScriptedTcpServer::incomingConnection(qintptr descriptor)
+{
+    if (!m_tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(*m_tls);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
+}
+
 ScriptedImapServer::ScriptedImapServer(QByteArray greeting, QObject *parent)
     : QObject(parent), m_greeting(std::move(greeting))
 {
+    connect(&m_server, &QTcpServer::newConnection, this, &ScriptedImapServer::_accept);
+    m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+ScriptedImapServer::ScriptedImapServer(QByteArray greeting, const QSslConfiguration &tls, QObject *parent)
+    : QObject(parent), m_greeting(std::move(greeting))
+{
+    m_server.setTls(tls);
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedImapServer::_accept);
     m_server.listen(QHostAddress::LocalHost, 0);
 }
@@ -13,8 +41,24 @@ void ScriptedImapServer::_accept()
         m_client = socket;
         m_sawConnection = true;
         connect(socket, &QTcpSocket::readyRead, this, &ScriptedImapServer::_read);
+        // A TLS socket keeps the greeting until its handshake is done.
         socket->write(m_greeting);
     }
+}
+
+void ScriptedImapServer::_close()
+{
+    if (!m_client)
+        return;
+    QTcpSocket *socket = m_client;
+    m_client = nullptr;
+    socket->flush();
+    // Shut the socket down before closing it: the client gets the bytes sent so far and then the end of
+    // the stream at once, even while it waits in select() for more.
+    if (socket->socketDescriptor() >= 0)
+        ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_RDWR);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void ScriptedImapServer::_read()
@@ -36,13 +80,12 @@ void ScriptedImapServer::_read()
         if (answer == "HANG")
             continue;
         if (answer == "DROP") {
-            m_client->disconnectFromHost();
+            _close();
             return;
         }
         if (answer.startsWith("PARTIAL:")) {
             m_client->write(answer.mid(8));
-            m_client->flush();
-            m_client->disconnectFromHost();
+            _close();
             return;
         }
         m_client->write(answer);

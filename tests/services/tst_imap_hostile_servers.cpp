@@ -1,12 +1,19 @@
 // The IMAP service against scripted servers doing what real ones will not: no STARTTLS, a step that
-// never answers. Each ends in the service's text, no
-// password is sent in clear, and the connection is closed.
+// never answers, a connection dropped in the middle of a fetch, a trusted certificate for another host.
+// Each ends in the service's text, no password is sent in clear or to the wrong host, and the connection
+// is closed.
 #include "scripted_imap_server.h"
 #include "services/imap_mail_service.h"
 #include "support/run_task.h"
 
 #include "core/localization.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -29,6 +36,72 @@ StoredAccount account(quint16 port, const QString &security)
     return a;
 }
 
+// A test CA and a server certificate it signed for one DNS name, made with openssl in a temporary folder.
+struct TestCertificates {
+    QTemporaryDir dir;
+    QString caFile;
+    QSslConfiguration server;
+    QString error;
+
+    explicit TestCertificates(const QString &serverName)
+    {
+        caFile = dir.filePath(QStringLiteral("ca.pem"));
+        const QString caKey = dir.filePath(QStringLiteral("ca.key"));
+        const QString key = dir.filePath(QStringLiteral("server.key"));
+        const QString request = dir.filePath(QStringLiteral("server.csr"));
+        const QString cert = dir.filePath(QStringLiteral("server.pem"));
+        const QString extensions = dir.filePath(QStringLiteral("server.ext"));
+        QFile ext(extensions);
+        if (!ext.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("cannot write ") + extensions;
+            return;
+        }
+        ext.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:" +
+                  serverName.toUtf8() + "\n");
+        ext.close();
+        const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+        if (!openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+                     QStringList{QStringLiteral("-keyout"), caKey, QStringLiteral("-out"), caFile,
+                                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                 QStringLiteral("/CN=Hostile Test CA"), QStringLiteral("-addext"),
+                                 QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                 QStringLiteral("-addext"),
+                                 QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")}) ||
+            !openssl(QStringList{QStringLiteral("req")} + ec +
+                     QStringList{QStringLiteral("-keyout"), key, QStringLiteral("-out"), request,
+                                 QStringLiteral("-subj"), QStringLiteral("/CN=") + serverName}) ||
+            !openssl(QStringList{QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                                 request, QStringLiteral("-CA"), caFile, QStringLiteral("-CAkey"), caKey,
+                                 QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), cert,
+                                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                                 extensions}))
+            return;
+        QFile certFile(cert);
+        QFile keyFile(key);
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("openssl wrote no certificate");
+            return;
+        }
+        server = QSslConfiguration::defaultConfiguration();
+        server.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
+        server.setPrivateKey(QSslKey(&keyFile, QSsl::Ec, QSsl::Pem));
+        server.setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
+
+    bool openssl(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("openssl"), arguments);
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            error = QStringLiteral("openssl ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                    QString::fromLocal8Bit(process.readAllStandardError());
+            return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 class TstImapHostileServers : public QObject {
@@ -39,6 +112,10 @@ private slots:
     void startTlsNotOffered();
     void stepTimeOutNamesTheStep();
     void listTimeOutHasItsOwnText();
+    void connectionDroppedMidFetch_data();
+    void connectionDroppedMidFetch();
+    void certificateForAnotherHost_data();
+    void certificateForAnotherHost();
 
 private:
     QString failureOf(QCoro::Task<MailboxLoadResult> task)
@@ -99,6 +176,87 @@ void TstImapHostileServers::listTimeOutHasItsOwnText()
     const QString message =
         failureOf(service.loadInitialMailbox(account(server.port(), QStringLiteral("none"))));
     QCOMPARE(message, QStringLiteral("The IMAP server did not respond while listing folders."));
+    QTRY_VERIFY(!server.clientConnected());
+}
+
+void TstImapHostileServers::connectionDroppedMidFetch_data()
+{
+    QTest::addColumn<QByteArray>("fetchAnswer");
+    QTest::newRow("dropped inside the message literal")
+        << QByteArray("PARTIAL:* 3 FETCH (UID 3 FLAGS (\\Seen) RFC822.SIZE 400 BODY[] {400}\r\n"
+                      "From: Eva <eva@vontari.test>\r\nSubject: half a mess");
+    QTest::newRow("dropped between two messages")
+        << QByteArray("PARTIAL:* 3 FETCH (UID 3 FLAGS (\\Seen) RFC822.SIZE 24 BODY[] {24}\r\n"
+                      "Subject: one\r\n\r\nbody\r\n)\r\n");
+    QTest::newRow("BYE in the middle of the fetch") << QByteArray("PARTIAL:* BYE shutting down\r\n");
+}
+
+void TstImapHostileServers::connectionDroppedMidFetch()
+{
+    QFETCH(QByteArray, fetchAnswer);
+    ScriptedImapServer server(kGreeting);
+    server.script("SELECT", "* 3 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n* OK [UIDNEXT 4] ok\r\n");
+    server.script("FETCH", fetchAnswer);
+    // A long response time-out: the service must see the closed stream, not wait for its own limit.
+    ImapTimeouts timeouts;
+    timeouts.response = 120;
+    ImapMailService service(QString(), timeouts);
+    Mailbox inbox;
+    inbox.path = QStringLiteral("INBOX");
+    inbox.name = QStringLiteral("INBOX");
+    inbox.flags = MailboxFlag::inbox;
+    const MailFolderItem folder(inbox);
+    QString message;
+    try {
+        TestTask::run(service.loadFolderPage(account(server.port(), QStringLiteral("plain")), folder, 1),
+                      30000);
+        QFAIL("a page came back from a dropped connection");
+    } catch (const ImapMailException &e) {
+        message = e.message();
+    }
+    QVERIFY(server.commands().contains("FETCH"));
+    QVERIFY2(message.startsWith(QStringLiteral("Nuk u ngarkua ") + folder.name() + QStringLiteral(": ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("FETCH")), qPrintable(message));
+    QVERIFY(!server.clientConnected());
+}
+
+void TstImapHostileServers::certificateForAnotherHost_data()
+{
+    QTest::addColumn<QString>("certificateName");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("certificate for another host") << QStringLiteral("mail.other.test") << false;
+    // The same set-up with the right name logs in: the refusal above is the host name check.
+    QTest::newRow("certificate for this host") << QStringLiteral("localhost") << true;
+}
+
+void TstImapHostileServers::certificateForAnotherHost()
+{
+    QFETCH(QString, certificateName);
+    QFETCH(bool, trusted);
+    TestCertificates certificates(certificateName);
+    QVERIFY2(certificates.error.isEmpty(), qPrintable(certificates.error));
+    ScriptedImapServer server(kGreeting, certificates.server);
+    server.script("LIST", kList);
+    StoredAccount tls = account(server.port(), QStringLiteral("ssl"));
+    tls.imapHost = QStringLiteral("localhost");
+    ImapMailService service(certificates.caFile);
+    QString message;
+    try {
+        TestTask::run(service.loadInitialMailbox(tls), 30000);
+    } catch (const ImapMailException &e) {
+        message = e.message();
+    }
+    QVERIFY(server.sawConnection());
+    if (trusted) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QVERIFY(server.commands().contains("LOGIN"));
+    } else {
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Could not connect to IMAP: The server certificate is not trusted (")),
+                 qPrintable(message));
+        QVERIFY2(!server.commands().contains("LOGIN"), server.commands().join(' ').constData());
+    }
     QTRY_VERIFY(!server.clientConnected());
 }
 

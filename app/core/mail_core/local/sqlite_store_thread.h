@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/log.h"
+#include "core/mail_core/local/mail_store_exception.h"
+#include "core/mail_core/local/sqlite_database.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+// A thread that owns one SQLite connection. Work is queued to it and runs in order; each piece of work
+// gets the connection slot and answers through a QFuture, which a coroutine on another thread can
+// co_await. Failures arrive as MailStoreException (and are logged).
+class SqliteStoreThread {
+public:
+    using Connection = std::unique_ptr<SqliteDatabase>;
+
+    explicit SqliteStoreThread(const QString &name);
+    // Finishes the queued work, closes the connection on its own thread, then stops the thread.
+    ~SqliteStoreThread();
+    SqliteStoreThread(const SqliteStoreThread &) = delete;
+    SqliteStoreThread &operator=(const SqliteStoreThread &) = delete;
+
+    // Runs work(connection) on the thread. The connection slot may be empty (before opening); work that
+    // needs it should call requireOpen.
+    template <typename Work> auto run(const QString &operation, Work work)
+    {
+        using Result = std::invoke_result_t<Work &, Connection &>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        post([this, promise, operation, work = std::move(work)]() mutable {
+            promise->start();
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work(m_connection);
+                } else {
+                    promise->addResult(work(m_connection));
+                }
+            } catch (...) {
+                const MailStoreException error = MailStoreException::fromCurrent(operation);
+                logLine("vontari.mail_core", error.detail());
+                promise->setException(std::make_exception_ptr(error));
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+    static SqliteDatabase &requireOpen(Connection &connection);
+
+private:
+    void post(std::function<void()> job);
+
+    QThread m_thread;
+    QObject *m_context = nullptr; // lives on m_thread; receives the queued work
+    Connection m_connection;      // touched only on m_thread
+};

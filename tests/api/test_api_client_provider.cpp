@@ -66,6 +66,16 @@ private slots:
         QVERIFY(s.loadedFromCache);
     }
 
+    // A provider that answers after the 12-second limit counts as no answer: the cached settings serve.
+    void slowAnswerFallsBackToTheCache()
+    {
+        TestTask::run(api->fetchAppSettings()); // fills the cache
+        QVERIFY(provider.addFault(
+            {{QStringLiteral("mode"), QStringLiteral("slow")}, {QStringLiteral("delay"), 20}}));
+        const RemoteAppSettings s = TestTask::run(api->fetchAppSettings(), 60000);
+        QVERIFY(s.loadedFromCache);
+    }
+
     void wrongKeyFallsBack()
     {
         AppConfig config = api->config();

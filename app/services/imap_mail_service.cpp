@@ -48,13 +48,7 @@ void ImapMailService::_validateAccount(const StoredAccount &account)
 
 ImapMailOperations ImapMailService::_operations(const StoredAccount &account) const
 {
-    MailServerSettings settings;
-    settings.host = account.imapHost;
-    settings.port = account.imapPort;
-    settings.socketType = mailSocketTypeFor(account.imapSecurity);
-    settings.userName = account.email;
-    settings.password = account.mailPassword;
-    settings.extraCaFile = m_extraCaFile;
+    MailServerSettings settings = MailServerSettings::imapOf(account, m_extraCaFile);
     settings.responseTimeoutSeconds = m_timeouts.response;
     return ImapMailOperations(settings, m_timeouts);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct StoredAccount;
+
 // How a mail connection is secured.
 enum class MailSocketType { implicitTls, startTls, plain };
 
@@ -20,4 +22,9 @@ struct MailServerSettings {
     int responseTimeoutSeconds = 20;
 
     bool operator==(const MailServerSettings &) const = default;
+
+    // The account's IMAP server and mailbox credentials.
+    static MailServerSettings imapOf(const StoredAccount &account, const QString &extraCaFile);
+    // The account's SMTP server with the same credentials.
+    static MailServerSettings smtpOf(const StoredAccount &account, const QString &extraCaFile);
 };

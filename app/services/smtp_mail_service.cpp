@@ -35,17 +35,8 @@ SmtpMailService::SmtpMailService(QString extraCaFile, QString tempRoot)
 
 SmtpMailOperations SmtpMailService::_operations(const StoredAccount &account) const
 {
-    MailServerSettings imap;
-    imap.host = account.imapHost;
-    imap.port = account.imapPort;
-    imap.socketType = mailSocketTypeFor(account.imapSecurity);
-    imap.userName = account.email;
-    imap.password = account.mailPassword;
-    imap.extraCaFile = m_extraCaFile;
-    MailServerSettings smtp = imap;
-    smtp.host = account.smtpHost;
-    smtp.port = account.smtpPort;
-    smtp.socketType = mailSocketTypeFor(account.smtpSecurity);
+    const MailServerSettings imap = MailServerSettings::imapOf(account, m_extraCaFile);
+    MailServerSettings smtp = MailServerSettings::smtpOf(account, m_extraCaFile);
     smtp.responseTimeoutSeconds = 60;
     return SmtpMailOperations(account.email, imap, smtp, m_tempRoot);
 }

@@ -65,13 +65,7 @@ std::chrono::milliseconds ImapIdleManager::healthCheckInterval() const
 
 MailServerSettings ImapIdleManager::_serverSettings(const StoredAccount &account) const
 {
-    MailServerSettings settings;
-    settings.host = account.imapHost;
-    settings.port = account.imapPort;
-    settings.socketType = mailSocketTypeFor(account.imapSecurity);
-    settings.userName = account.email;
-    settings.password = account.mailPassword;
-    settings.extraCaFile = m_settings.extraCaFile;
+    MailServerSettings settings = MailServerSettings::imapOf(account, m_settings.extraCaFile);
     settings.responseTimeoutSeconds = m_settings.responseTimeoutSeconds;
     return settings;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Cleans CSS from style attributes and style elements of mail HTML. Comments and escapes are resolved first,
+// so what is checked is what a browser would read. Text with script-like constructs (expression(),
+// behaviours, bindings, imports, script URLs) is refused as a whole; url() values with a scheme that is not
+// allowed for images become "none", and so do remote ones when remote images are blocked.
+class CssFilter {
+public:
+    static std::optional<QString> clean(const QString &css, bool blockRemote);
+
+    // Comments removed and escapes decoded.
+    static QString normalise(const QString &css);
+};

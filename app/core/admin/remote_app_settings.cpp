@@ -9,7 +9,10 @@ using Json = RemoteAppSettings::Json;
 namespace {
 
 // A present value of any JSON type as its text; none for missing or null.
-std::optional<QString> textOf(const Json &object, const char *key) { return JsonText::member(object, key); }
+std::optional<QString> textOf(const Json &object, const char *key)
+{
+    return JsonText::member(object, key);
+}
 
 QString trimmed(const Json &object, const char *key, const QString &fallback)
 {

@@ -3,6 +3,7 @@
 #include "core/keychain_secure_store.h"
 #include "core/session_store.h"
 #include "core/storage/account_mirror.h"
+#include "support/files_containing.h"
 #include "support/keyring_fixture.h"
 #include "support/run_task.h"
 
@@ -30,19 +31,6 @@ StoredAccount account(const QString &email)
     return a;
 }
 
-// Every file below folder whose bytes contain needle.
-QStringList filesContaining(const QString &folder, const QByteArray &needle)
-{
-    QStringList hits;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) {
-            hits.append(file.fileName());
-        }
-    }
-    return hits;
-}
 } // namespace
 
 class TestKeychainSession : public QObject {

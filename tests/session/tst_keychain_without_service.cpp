@@ -3,6 +3,7 @@
 #include "core/localization.h"
 #include "core/session_store.h"
 #include "core/storage/account_mirror.h"
+#include "support/files_containing.h"
 #include "support/keyring_fixture.h"
 #include "support/run_task.h"
 
@@ -17,18 +18,6 @@ using TestTask::run;
 namespace {
 const QByteArray kPassword = "no-keyring-password-7f3a";
 
-QStringList filesContaining(const QString &folder, const QByteArray &needle)
-{
-    QStringList hits;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) {
-            hits.append(file.fileName());
-        }
-    }
-    return hits;
-}
 } // namespace
 
 class TestKeychainWithoutService : public QObject {

@@ -275,6 +275,25 @@ void ImapConnection::disconnect() noexcept
     m_connected = false;
 }
 
+bool ImapConnection::recover(int seconds)
+{
+    if (isConnected())
+        return true;
+    try {
+        runWithinLimit(
+            m_deadlines, seconds,
+            [&] {
+                disconnect();
+                m_broken = false;
+                connect();
+            },
+            [] { return MailFailure::library(QStringLiteral("reconnecting timed out")); });
+        return true;
+    } catch (const MailFailure &) {
+        return false;
+    }
+}
+
 QList<Mailbox> ImapConnection::list()
 {
     _prepareCall();

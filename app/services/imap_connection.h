@@ -33,6 +33,10 @@ public:
     bool isConnected() const;
     // LOGOUT when the connection is healthy, then close. Never throws.
     void disconnect() noexcept;
+    // A call that ran out of time or lost the stream leaves the connection unusable (an answer may still be
+    // on its way). This opens a fresh one, within `seconds` and any outer limit, so that the steps after a
+    // swallowed failure can go on; nothing is selected afterwards. True when the connection is usable.
+    bool recover(int seconds);
 
     QList<Mailbox> list();
     // SELECT; the mailbox comes back with the counters of the answer (EXISTS, UIDVALIDITY, UIDNEXT,

@@ -85,6 +85,7 @@ QList<MailFolderItem> ImapFolderDiscovery::discover()
                 m_connection.deadlines(), m_timeouts.inboxSelect, [&] { return m_connection.select(inbox); },
                 [] { return MailFailure::library(QStringLiteral("SELECT INBOX timed out")); });
         } catch (const MailFailure &) {
+            m_connection.recover(m_timeouts.connect);
         }
     }
 
@@ -121,6 +122,8 @@ void ImapFolderDiscovery::_probeStandardFolders(QList<Mailbox> &kept)
                     [] { return MailFailure::library(QStringLiteral("probe timed out")); });
                 break;
             } catch (const MailFailure &) {
+                if (!m_connection.recover(m_timeouts.connect))
+                    return;
             }
         }
     }
@@ -151,6 +154,8 @@ QMap<QString, int> ImapFolderDiscovery::readUnseenCounts(const QList<MailFolderI
                               [&] { return m_connection.statusUnseen(folder.path()); },
                               [] { return MailFailure::library(QStringLiteral("STATUS timed out")); }));
         } catch (const MailFailure &) {
+            if (!m_connection.recover(m_timeouts.connect))
+                break;
         }
     }
     return counts;

@@ -219,6 +219,12 @@ FolderSyncResult ImapMailOperations::syncFolder(const MailFolderItem &folder, qi
                       [&] { return connection.select(folder.mailbox()); });
         ImapFolderDiscovery discovery(connection, m_timeouts);
         selected.messagesUnseen = discovery.countUnseenInSelected().value_or(folder.mailbox().messagesUnseen);
+        if (!connection.isConnected()) {
+            // The count ran out of time: go on with a fresh connection and the folder selected again.
+            connection.recover(m_timeouts.connect);
+            timedStep(connection, QStringLiteral("sync-select-") + folder.path(), m_timeouts.syncSelect,
+                      [&] { return connection.select(folder.mailbox()); });
+        }
 
         FolderSyncResult result;
         result.folder = MailFolderItem(selected);
@@ -318,7 +324,9 @@ QList<MailSearchHit> ImapMailOperations::searchMail(const QList<MailFolderItem> 
                 for (const MailMessageItem &item : items)
                     hits << MailSearchHit{folder, item};
             } catch (const MailFailure &) {
-                // One folder failing does not stop the search.
+                // One folder failing does not stop the search, unless the server is gone.
+                if (!connection.recover(m_timeouts.connect))
+                    break;
             }
         }
         connection.disconnect();

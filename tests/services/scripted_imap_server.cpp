@@ -39,6 +39,7 @@ void ScriptedImapServer::_accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         m_client = socket;
+        m_buffer.clear();
         m_sawConnection = true;
         connect(socket, &QTcpSocket::readyRead, this, &ScriptedImapServer::_read);
         // A TLS socket keeps the greeting until its handshake is done.
@@ -63,6 +64,11 @@ void ScriptedImapServer::_close()
 
 void ScriptedImapServer::_read()
 {
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (socket && socket != m_client) {
+        socket->readAll(); // an earlier connection the client gave up on
+        return;
+    }
     if (!m_client)
         return;
     m_buffer += m_client->readAll();
@@ -76,7 +82,10 @@ void ScriptedImapServer::_read()
         if (command == "UID")
             command += ' ' + words.value(2).toUpper();
         m_commands << command;
-        const QByteArray answer = m_script.value(command);
+        QByteArray argument = words.value(command.startsWith("UID ") ? 3 : 2);
+        if (argument.size() > 1 && argument.startsWith('"') && argument.endsWith('"'))
+            argument = argument.mid(1, argument.size() - 2);
+        const QByteArray answer = m_script.value(command + ' ' + argument, m_script.value(command));
         if (answer == "HANG")
             continue;
         if (answer == "DROP") {

@@ -112,6 +112,7 @@ private slots:
     void startTlsNotOffered();
     void stepTimeOutNamesTheStep();
     void listTimeOutHasItsOwnText();
+    void statusTimeOutDoesNotStopTheLoad();
     void connectionDroppedMidFetch_data();
     void connectionDroppedMidFetch();
     void certificateForAnotherHost_data();
@@ -176,6 +177,33 @@ void TstImapHostileServers::listTimeOutHasItsOwnText()
     const QString message =
         failureOf(service.loadInitialMailbox(account(server.port(), QStringLiteral("none"))));
     QCOMPARE(message, QStringLiteral("The IMAP server did not respond while listing folders."));
+    QTRY_VERIFY(!server.clientConnected());
+}
+
+void TstImapHostileServers::statusTimeOutDoesNotStopTheLoad()
+{
+    ScriptedImapServer server(kGreeting);
+    server.script("LIST", kList);
+    server.script("STATUS", "* STATUS Other (UNSEEN 0)\r\n");
+    server.script("STATUS INBOX", "* STATUS INBOX (UNSEEN 2)\r\n");
+    server.script("STATUS Drafts", "HANG");
+    server.script("STATUS Trash", "* STATUS Trash (UNSEEN 4)\r\n");
+    server.script("SELECT", "* 0 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n* OK [UIDNEXT 1] ok\r\n");
+    server.script("UID SEARCH", "* SEARCH\r\n");
+    ImapTimeouts timeouts;
+    timeouts.status = 1;
+    ImapMailService service(QString(), timeouts);
+    const MailboxLoadResult result =
+        TestTask::run(service.loadInitialMailbox(account(server.port(), QStringLiteral("plain"))), 30000);
+
+    QMap<QString, int> unseen;
+    for (const MailFolderItem &folder : result.folders)
+        unseen.insert(folder.path(), folder.mailbox().messagesUnseen);
+    // The folder after the silent one is still counted, on a fresh connection.
+    QCOMPARE(unseen.value(QStringLiteral("Trash")), 4);
+    QCOMPARE(unseen.value(QStringLiteral("Drafts")), 0);
+    QCOMPARE(result.inbox.path(), QStringLiteral("INBOX"));
+    QCOMPARE(server.commands().count("LOGIN"), 2);
     QTRY_VERIFY(!server.clientConnected());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroSignal>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QTimer>
 
 #include <chrono>
@@ -18,7 +18,7 @@ template <typename T> struct Race {
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
-    QTimer finished; // fired (interval 0) when the task ends
+    QTimer finished; // runs out at the limit, or at once (restarted with 0) when the task ends
 };
 
 template <typename T> QCoro::Task<void> _runInto(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
@@ -39,11 +39,13 @@ QCoro::Task<T> run(QCoro::Task<T> task, std::chrono::milliseconds limit, E onTim
 {
     auto race = std::make_shared<Race<T>>();
     race->finished.setSingleShot(true);
+    // Awaiting the timer itself, not its timeout signal: a coroutine connected to a private signal
+    // binds a reference to the null QPrivateSignal argument, which is undefined behaviour.
+    race->finished.start(limit);
     auto running = _runInto<T>(std::move(task), race);
     if (!race->done) {
         QTimer *finished = &race->finished;
-        auto fired = co_await qCoro(finished, &QTimer::timeout, limit);
-        Q_UNUSED(fired);
+        co_await finished;
     }
     if (!race->done)
         throw onTimeout();

@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 using namespace StoreTestData;
 
@@ -48,6 +49,7 @@ private slots:
     void saveFoldersReplacesWholeRow();
     void messagesNewestFirstWithPaging();
     void readMessageAndDelete();
+    void readMessagesInUidRangeIsBounded();
     void saveMessagesReplacesWholeRowAndIgnoresEmpty();
     void syncStateRoundTrip();
     void clearFolderKeepsOtherFolders();
@@ -136,6 +138,18 @@ void MailStoreOperationsTest::readMessageAndDelete()
     TestTask::run(m_store->deleteMessage(A, Inbox, 7));
     QVERIFY(!TestTask::run(m_store->readMessage(A, Inbox, 7)));
     QVERIFY(TestTask::run(m_store->readMessage(A, QStringLiteral("Other"), 7)));
+}
+
+void MailStoreOperationsTest::readMessagesInUidRangeIsBounded()
+{
+    TestTask::run(m_store->saveMessages({message(A, Inbox, 3), message(A, Inbox, 4), message(A, Inbox, 9),
+                                         message(A, QStringLiteral("Other"), 5), message(B, Inbox, 5)}));
+    QList<qint64> uids;
+    for (const auto &row : TestTask::run(m_store->readMessagesInUidRange(A, Inbox, 4, 9)))
+        uids << row.uid;
+    std::sort(uids.begin(), uids.end());
+    QCOMPARE(uids, (QList<qint64>{4, 9}));
+    QVERIFY(TestTask::run(m_store->readMessagesInUidRange(A, Inbox, 5, 8)).isEmpty());
 }
 
 void MailStoreOperationsTest::saveMessagesReplacesWholeRowAndIgnoresEmpty()

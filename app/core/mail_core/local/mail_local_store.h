@@ -30,6 +30,10 @@ public:
                                                                qint64 limit, qint64 offset = 0) = 0;
     virtual QCoro::Task<std::optional<CachedMailMessage>> readMessage(QString accountId, QString folderPath,
                                                                       qint64 uid) = 0;
+    // The cached messages of the folder with firstUid <= uid <= lastUid, in no particular order: one read for
+    // a whole batch of a sync instead of one per message.
+    virtual QCoro::Task<QList<CachedMailMessage>>
+    readMessagesInUidRange(QString accountId, QString folderPath, qint64 firstUid, qint64 lastUid) = 0;
     virtual QCoro::Task<void> deleteMessage(QString accountId, QString folderPath, qint64 uid) = 0;
     // The folder's messages and its sync state.
     virtual QCoro::Task<void> clearFolder(QString accountId, QString folderPath) = 0;

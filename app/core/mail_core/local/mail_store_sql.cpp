@@ -166,6 +166,24 @@ std::optional<CachedMailMessage> readMessage(SqliteDatabase &db, const QString &
     return CachedMailMessage::fromJson(statement.rowJson());
 }
 
+QList<CachedMailMessage> readMessagesInUidRange(SqliteDatabase &db, const QString &accountId,
+                                                const QString &folderPath, qint64 firstUid, qint64 lastUid)
+{
+    // The primary key (account_id, folder_path, uid) serves the range.
+    const std::string sql =
+        std::string(kMessageSelect) + "WHERE account_id = ? AND folder_path = ? AND uid BETWEEN ? AND ?";
+    SqliteStatement statement = db.prepare(sql.c_str());
+    statement.bindText(1, accountId);
+    statement.bindText(2, folderPath);
+    statement.bindInt64(3, firstUid);
+    statement.bindInt64(4, lastUid);
+    QList<CachedMailMessage> messages;
+    while (statement.step()) {
+        messages.append(CachedMailMessage::fromJson(statement.rowJson()));
+    }
+    return messages;
+}
+
 void deleteMessage(SqliteDatabase &db, const QString &accountId, const QString &folderPath, qint64 uid)
 {
     SqliteStatement statement =

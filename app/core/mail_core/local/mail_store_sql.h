@@ -26,6 +26,8 @@ QList<CachedMailMessage> readMessages(SqliteDatabase &db, const QString &account
                                       qint64 limit, qint64 offset);
 std::optional<CachedMailMessage> readMessage(SqliteDatabase &db, const QString &accountId,
                                              const QString &folderPath, qint64 uid);
+QList<CachedMailMessage> readMessagesInUidRange(SqliteDatabase &db, const QString &accountId,
+                                                const QString &folderPath, qint64 firstUid, qint64 lastUid);
 void deleteMessage(SqliteDatabase &db, const QString &accountId, const QString &folderPath, qint64 uid);
 void clearFolder(SqliteDatabase &db, const QString &accountId, const QString &folderPath);
 

@@ -146,6 +146,21 @@ SqliteMailLocalStore::readMessage(QString accountId, QString folderPath, qint64 
     co_return result;
 }
 
+QCoro::Task<QList<CachedMailMessage>> SqliteMailLocalStore::readMessagesInUidRange(QString accountId,
+                                                                                   QString folderPath,
+                                                                                   qint64 firstUid,
+                                                                                   qint64 lastUid)
+{
+    co_await initialize();
+    QFuture<QList<CachedMailMessage>> rows = m_reader->run(
+        QStringLiteral("readMessagesInUidRange"), [accountId, folderPath, firstUid, lastUid](Connection &c) {
+            return MailStoreSql::readMessagesInUidRange(SqliteStoreThread::requireOpen(c), accountId,
+                                                        folderPath, firstUid, lastUid);
+        });
+    QList<CachedMailMessage> result = co_await rows;
+    co_return result;
+}
+
 QCoro::Task<void> SqliteMailLocalStore::deleteMessage(QString accountId, QString folderPath, qint64 uid)
 {
     co_await initialize();

@@ -35,6 +35,8 @@ public:
                                                        qint64 offset = 0) override;
     QCoro::Task<std::optional<CachedMailMessage>> readMessage(QString accountId, QString folderPath,
                                                               qint64 uid) override;
+    QCoro::Task<QList<CachedMailMessage>> readMessagesInUidRange(QString accountId, QString folderPath,
+                                                                 qint64 firstUid, qint64 lastUid) override;
     QCoro::Task<void> deleteMessage(QString accountId, QString folderPath, qint64 uid) override;
     QCoro::Task<void> clearFolder(QString accountId, QString folderPath) override;
     QCoro::Task<void> saveSyncState(MailSyncState state) override;

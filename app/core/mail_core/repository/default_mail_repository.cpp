@@ -6,6 +6,7 @@
 #include "core/mail_core/repository/task_time_limit.h"
 #include "services/imap_mail_exception.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr const char *logArea = "mail_repository";
-constexpr qint64 reconcileReadLimit = 100000;
+constexpr qsizetype deltaBatchSize = 500;
 
 std::optional<qint64> highestUid(const QList<MailMessageItem> &messages)
 {
@@ -252,17 +253,40 @@ QCoro::Task<void> DefaultMailRepository::_saveDeltaMessages(StoredAccount accoun
 {
     const QString accountId = account.email;
     const QString path = folder.path();
-    const QList<CachedMailMessage> fresh =
-        MailCacheRows::toCachedMessages(accountId, folder, items, QDateTime::currentDateTime());
-    QList<CachedMailMessage> rows;
-    rows.reserve(fresh.size());
-    for (const CachedMailMessage &row : fresh) {
-        const qint64 uid = row.uid;
-        const std::optional<CachedMailMessage> cached = co_await m_store.readMessage(accountId, path, uid);
-        rows << (cached ? MailCacheRows::mergeRow(*cached, row) : row);
+    const QDateTime now = QDateTime::currentDateTime();
+    // A batch at a time in UID order: one read of the cached rows and one transaction per batch, so a large
+    // sync never holds every row twice and the event loop turns between batches.
+    QList<std::pair<qint64, qsizetype>> order;
+    order.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (const std::optional<qint64> id = MailCacheRows::cacheIdOf(items.at(i)))
+            order.append({*id, i});
     }
-    if (!rows.isEmpty())
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype start = 0; start < order.size(); start += deltaBatchSize) {
+        const qsizetype end = std::min(order.size(), start + deltaBatchSize);
+        QList<MailMessageItem> batch;
+        batch.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i)
+            batch.append(items.at(order.at(i).second));
+        const QList<CachedMailMessage> fresh = MailCacheRows::toCachedMessages(accountId, folder, batch, now);
+        const qint64 firstUid = order.at(start).first;
+        const qint64 lastUid = order.at(end - 1).first;
+        const QList<CachedMailMessage> cachedRows =
+            co_await m_store.readMessagesInUidRange(accountId, path, firstUid, lastUid);
+        QHash<qint64, CachedMailMessage> cached;
+        cached.reserve(cachedRows.size());
+        for (const CachedMailMessage &row : cachedRows)
+            cached.insert(row.uid, row);
+        QList<CachedMailMessage> rows;
+        rows.reserve(fresh.size());
+        for (const CachedMailMessage &row : fresh) {
+            const auto it = cached.constFind(row.uid);
+            rows << (it != cached.cend() ? MailCacheRows::mergeRow(*it, row) : row);
+        }
         co_await m_store.saveMessages(rows);
+    }
 }
 
 QCoro::Task<void> DefaultMailRepository::_reconcileUidWindow(StoredAccount account, MailFolderItem folder,
@@ -280,10 +304,10 @@ QCoro::Task<void> DefaultMailRepository::_reconcileUidWindow(StoredAccount accou
     }
     const QString accountId = account.email;
     const QString path = folder.path();
-    const qint64 limit = reconcileReadLimit;
-    const QList<CachedMailMessage> cached = co_await m_store.readMessages(accountId, path, limit);
+    const QList<CachedMailMessage> cached =
+        co_await m_store.readMessagesInUidRange(accountId, path, start, end);
     for (const CachedMailMessage &row : cached) {
-        if (row.uid >= start && row.uid <= end && !seen.contains(row.uid)) {
+        if (!seen.contains(row.uid)) {
             const qint64 uid = row.uid;
             co_await m_store.deleteMessage(accountId, path, uid);
         }

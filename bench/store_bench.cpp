@@ -288,5 +288,10 @@ int main(int argc, char **argv)
         "\nwith an index on the page order (bare sqlite, not in the schema): newest %.2f ms, deep %.2f ms\n",
         median(indexedNewest), median(indexedDeep));
     std::printf("rows per second through the store: %.0f\n", double(corpus.size()) / (storeSave / 1000.0));
+    // The same figures for the combined table of scripts/bench.
+    for (const Row &row : rows) {
+        std::printf("TABLE|store %d msgs: %s|%.2f|%.2f (bare sqlite)|%.2fx|-\n", settings.messages,
+                    row.operation, row.store, row.bare, row.bare > 0 ? row.store / row.bare : 0.0);
+    }
     return 0;
 }

@@ -1,0 +1,344 @@
+// The views of the mailbox list: All Inboxes, one account's inbox, a folder and the virtual views; each
+// opens from memory or the cache first, then from the server, and drops results of a view already left.
+#include "core/localization.h"
+#include "core/log.h"
+#include "core/mail_core/repository/mail_core.h"
+#include "core/mail_core/repository/mail_repository.h"
+#include "core/mailbox/error_text.h"
+#include "core/mailbox/mailbox_controller.h"
+#include "core/mailbox/mailbox_keys.h"
+#include "core/mailbox/mailbox_lists.h"
+#include "core/mailbox/unified_inbox_merger.h"
+#include "core/session_store.h"
+#include "services/imap_mail_service.h"
+
+#include <vector>
+
+namespace {
+
+const QString unifiedInboxKey = QStringLiteral("unified::inbox");
+
+} // namespace
+
+MailboxController::LoadTicket MailboxController::_beginViewSwitch()
+{
+    const QString previous = viewKey();
+    m_scrollOffsetByView.insert(previous, m_currentOffset);
+    ++m_loadGeneration;
+    return LoadTicket{m_loadGeneration, previous};
+}
+
+void MailboxController::_setView(MailboxView view, const LoadTicket &ticket)
+{
+    m_view = view;
+    if (view != MailboxView::unread)
+        m_unreadViewAccount.reset();
+    if (m_openItem && viewKey() != ticket.previousViewKey) {
+        m_openItem.reset();
+        emit openItemChanged();
+    }
+}
+
+void MailboxController::_setVisibleAccountMessages(const StoredAccount &account,
+                                                   QList<MailMessageItem> messages, const QString &folderPath)
+{
+    if (m_disposed)
+        return;
+    messages = _applySeenOverrides(account.email, std::move(messages));
+    m_visibleItems =
+        MailboxLists::sortedNewestFirst(MailboxLists::itemsFor(account.email, folderPath, messages));
+    m_loading = false;
+    m_loadingOlder = false;
+    m_hasMore = mailboxHasMore(MailboxKeys::mailboxKey(account.email, folderPath));
+    m_errorText.reset();
+    emit visibleItemsChanged();
+    emit stateChanged();
+    _restoreScroll(MailboxKeys::mailboxKey(account.email, folderPath));
+}
+
+// ---- All Inboxes ---------------------------------------------------------------------------------------
+
+QCoro::Task<void> MailboxController::loadAllInboxes()
+{
+    auto alive = m_alive;
+    if (m_disposed)
+        co_return;
+    const LoadTicket ticket = _beginViewSwitch();
+    const int generation = ticket.generation;
+    if (m_accounts.isEmpty()) {
+        QList<StoredAccount> read = co_await m_session.readAccounts();
+        if (!*alive || !_isCurrent(generation))
+            co_return;
+        if (!read.isEmpty()) {
+            m_accounts = read;
+            if (!m_selectedAccount)
+                m_selectedAccount = m_accounts.first();
+            emit accountsChanged();
+        }
+    }
+    if (m_accounts.isEmpty()) {
+        m_loading = false;
+        m_errorText = AppText::tr(QStringLiteral("No email accounts are registered."),
+                                  QStringLiteral("Nuk ka llogari email të regjistruara."));
+        emit stateChanged();
+        co_return;
+    }
+    m_loading = true;
+    m_errorText.reset();
+    m_selectedFolder.reset();
+    _setView(MailboxView::allInboxes, ticket);
+    emit stateChanged();
+
+    const QList<StoredAccount> accounts = m_accounts;
+    QList<UnifiedMailItem> cachedItems;
+    if (_repository()) {
+        std::vector<QCoro::Task<AccountAnswer>> cacheLoads;
+        for (const StoredAccount &account : accounts)
+            cacheLoads.push_back(_cachedInbox(account));
+        for (auto &load : cacheLoads) {
+            AccountAnswer answer = co_await std::move(load);
+            if (!*alive)
+                co_return;
+            cachedItems += answer.items;
+        }
+        if (!cachedItems.isEmpty() && _isCurrent(generation)) {
+            m_visibleItems = UnifiedInboxMerger::merge(cachedItems);
+            m_loading = false;
+            m_errorText.reset();
+            emit visibleItemsChanged();
+            emit stateChanged();
+            _restoreScroll(unifiedInboxKey);
+        }
+    }
+
+    std::vector<QCoro::Task<AccountAnswer>> networkLoads;
+    for (const StoredAccount &account : accounts)
+        networkLoads.push_back(_networkInbox(account, generation));
+    QList<UnifiedMailItem> networkItems;
+    QStringList errors;
+    for (auto &load : networkLoads) {
+        AccountAnswer answer = co_await std::move(load);
+        if (!*alive)
+            co_return;
+        networkItems += answer.items;
+        if (answer.error)
+            errors << *answer.error;
+    }
+    if (!_isCurrent(generation))
+        co_return;
+    const QList<UnifiedMailItem> merged = UnifiedInboxMerger::merge(networkItems);
+    if (!merged.isEmpty() || cachedItems.isEmpty())
+        m_visibleItems = merged;
+    m_loading = false;
+    m_loadingOlder = false;
+    m_hasMore = _anyInboxHasMore();
+    if (m_visibleItems.isEmpty() && !errors.isEmpty())
+        m_errorText = errors.join(QLatin1Char('\n'));
+    else
+        m_errorText.reset();
+    emit visibleItemsChanged();
+    emit stateChanged();
+    _restoreScroll(unifiedInboxKey);
+}
+
+QCoro::Task<MailboxController::AccountAnswer> MailboxController::_cachedInbox(StoredAccount account)
+{
+    auto alive = m_alive;
+    AccountAnswer answer;
+    std::optional<MailboxLoadResult> cached;
+    try {
+        if (MailRepository *repository = _repository())
+            cached = co_await repository->loadCachedInitialMailbox(account);
+    } catch (...) {
+        logLine("vontari.mailbox",
+                QStringLiteral("cache read failed: ") + errorTextOf(std::current_exception()));
+    }
+    if (!*alive || !cached)
+        co_return answer;
+    _storeMailbox(account, cached->folders, cached->messages);
+    const QString path = cached->inbox.path().isEmpty() ? QStringLiteral("INBOX") : cached->inbox.path();
+    answer.items =
+        MailboxLists::itemsFor(account.email, path, m_inboxMessagesByAccount.value(account.identity()));
+    co_return answer;
+}
+
+QCoro::Task<MailboxController::AccountAnswer> MailboxController::_networkInbox(StoredAccount account,
+                                                                               int generation)
+{
+    auto alive = m_alive;
+    AccountAnswer answer;
+    MailboxLoadResult result;
+    std::exception_ptr failure;
+    try {
+        if (MailRepository *repository = _repository())
+            result = co_await repository->loadInitialMailbox(account);
+        else
+            result = co_await m_imap.loadInitialMailbox(account);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive || m_disposed)
+        co_return answer;
+    if (failure) {
+        answer.error = account.email + QStringLiteral(": ") + errorTextOf(failure);
+        co_return answer;
+    }
+    _storeMailbox(account, result.folders, result.messages);
+    const QString path = result.inbox.path().isEmpty() ? QStringLiteral("INBOX") : result.inbox.path();
+    const QString key = MailboxKeys::mailboxKey(account.email, path);
+    m_nextPageByMailbox.insert(key, 2);
+    m_hasMoreByMailbox.insert(key, result.messages.size() > pageSize - 1);
+    answer.items =
+        MailboxLists::itemsFor(account.email, path, m_inboxMessagesByAccount.value(account.identity()));
+    if (_isCurrent(generation)) {
+        m_visibleItems = _mergedInboxItems();
+        m_loading = false;
+        m_errorText.reset();
+        emit visibleItemsChanged();
+        emit stateChanged();
+    }
+    co_return answer;
+}
+
+// ---- one account's inbox and one folder ----------------------------------------------------------------
+
+QCoro::Task<void> MailboxController::openAccountInbox(QString address)
+{
+    const std::optional<StoredAccount> account = _accountFor(address);
+    if (!account || m_disposed)
+        co_return;
+    co_await _openAccountInbox(*account);
+}
+
+QCoro::Task<void> MailboxController::_openAccountInbox(StoredAccount account)
+{
+    auto alive = m_alive;
+    if (m_disposed)
+        co_return;
+    const LoadTicket ticket = _beginViewSwitch();
+    const int generation = ticket.generation;
+    m_selectedAccount = account;
+    m_selectedFolder.reset();
+    m_errorText.reset();
+    _setView(MailboxView::accountInbox, ticket);
+    emit stateChanged();
+
+    bool shown = false;
+    const QString key = account.identity();
+    if (m_inboxMessagesByAccount.contains(key)) {
+        _setVisibleAccountMessages(account, m_inboxMessagesByAccount.value(key), _inboxPathOf(account.email));
+        shown = true;
+    } else if (_repository()) {
+        AccountAnswer cached = co_await _cachedInbox(account);
+        if (!*alive || !_isCurrent(generation))
+            co_return;
+        if (!cached.items.isEmpty()) {
+            _setVisibleAccountMessages(account, m_inboxMessagesByAccount.value(key),
+                                       _inboxPathOf(account.email));
+            shown = true;
+        }
+    }
+    if (!shown) {
+        m_loading = true;
+        emit stateChanged();
+    }
+
+    MailboxLoadResult result;
+    std::exception_ptr failure;
+    try {
+        if (MailRepository *repository = _repository())
+            result = co_await repository->loadInitialMailbox(account);
+        else
+            result = co_await m_imap.loadInitialMailbox(account);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive || !_isCurrent(generation))
+        co_return;
+    if (failure) {
+        logLine("vontari.mailbox", QStringLiteral("inbox load failed: ") + errorTextOf(failure));
+        if (!shown)
+            m_errorText = AppText::tr(
+                QStringLiteral("The Inbox for ") + account.email + QStringLiteral(" could not be loaded."),
+                QStringLiteral("Nuk u ngarkua dot Inbox-i i ") + account.email + QStringLiteral("."));
+    } else {
+        _storeMailbox(account, result.folders, result.messages);
+        const QString path = result.inbox.path().isEmpty() ? QStringLiteral("INBOX") : result.inbox.path();
+        const QString mailbox = MailboxKeys::mailboxKey(account.email, path);
+        m_nextPageByMailbox.insert(mailbox, 2);
+        m_hasMoreByMailbox.insert(mailbox, result.messages.size() > pageSize - 1);
+        _setVisibleAccountMessages(account, m_inboxMessagesByAccount.value(key), path);
+    }
+    m_loading = false;
+    emit stateChanged();
+}
+
+QCoro::Task<void> MailboxController::openFolder(QString address, QString folderPath)
+{
+    const std::optional<StoredAccount> account = _accountFor(address);
+    if (!account || m_disposed)
+        co_return;
+    const std::optional<MailFolderItem> folder = _folderFor(address, folderPath);
+    if (!folder)
+        co_return;
+    co_await _openFolder(*account, *folder);
+}
+
+QCoro::Task<void> MailboxController::_openFolder(StoredAccount account, MailFolderItem folder)
+{
+    auto alive = m_alive;
+    if (m_disposed || folder.isNoSelect())
+        co_return;
+    const LoadTicket ticket = _beginViewSwitch();
+    const int generation = ticket.generation;
+    m_selectedAccount = account;
+    m_selectedFolder = folder;
+    m_loading = true;
+    m_errorText.reset();
+    _setView(MailboxView::folder, ticket);
+    emit stateChanged();
+
+    bool shown = false;
+    if (MailRepository *repository = _repository()) {
+        QList<MailMessageItem> cached;
+        try {
+            cached = co_await repository->loadCachedFolder(account, folder, 0);
+        } catch (...) {
+            logLine("vontari.mailbox",
+                    QStringLiteral("cache read failed: ") + errorTextOf(std::current_exception()));
+        }
+        if (!*alive || !_isCurrent(generation))
+            co_return;
+        if (!cached.isEmpty()) {
+            _setVisibleAccountMessages(account, cached, folder.path());
+            shown = true;
+        }
+    }
+
+    QList<MailMessageItem> messages;
+    std::exception_ptr failure;
+    try {
+        if (MailRepository *repository = _repository())
+            messages = co_await repository->_syncFolder(account, folder);
+        else
+            messages = co_await m_imap.loadFolder(account, folder);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive || !_isCurrent(generation))
+        co_return;
+    if (failure) {
+        logLine("vontari.mailbox", QStringLiteral("folder load failed: ") + errorTextOf(failure));
+        if (!shown)
+            m_errorText = AppText::tr(
+                QStringLiteral("The ") + folder.name() + QStringLiteral(" folder could not be loaded."),
+                QStringLiteral("Folderi ") + folder.name() + QStringLiteral(" nuk u ngarkua."));
+    } else {
+        const QString mailbox = MailboxKeys::mailboxKey(account.email, folder.path());
+        m_nextPageByMailbox.insert(mailbox, 2);
+        m_hasMoreByMailbox.insert(mailbox, messages.size() > pageSize - 1);
+        _setVisibleAccountMessages(account, messages, folder.path());
+    }
+    m_loading = false;
+    emit stateChanged();
+}

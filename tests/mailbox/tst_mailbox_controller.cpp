@@ -1,0 +1,583 @@
+// MailboxController against the demo provider's Dovecot with a real SQLite cache: All Inboxes from the
+// cache then the server with two accounts, paging, stale results, offline behaviour, opening a message,
+// background sync results and the account-level actions.
+#include "core/localization.h"
+#include "core/mail_core/background/background_sync_scheduler.h"
+#include "core/mail_core/repository/mail_core.h"
+#include "core/mail_core/sync/imap_idle_manager.h"
+#include "core/mailbox/mailbox_controller.h"
+#include "core/mailbox/mailbox_keys.h"
+#include "core/session_store.h"
+#include "core/storage/account_mirror.h"
+#include "core/sync/sync_preferences_store.h"
+#include "services/imap_mail_service.h"
+#include "support/demo_provider_fixture.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QSet<QString> accountsOf(const QList<UnifiedMailItem> &items)
+{
+    QSet<QString> accounts;
+    for (const UnifiedMailItem &item : items)
+        accounts.insert(item.accountKey());
+    return accounts;
+}
+
+QStringList keysOf(const QList<UnifiedMailItem> &items)
+{
+    QStringList keys;
+    for (const UnifiedMailItem &item : items)
+        keys << item.uniqueKey();
+    return keys;
+}
+
+} // namespace
+
+// One signed-in user: a secure store, the account mirror and the session store with the given accounts.
+struct UserSession {
+    QTemporaryDir home;
+    MemorySecureStore secure;
+    AccountMirror mirror{[this] { return home.path(); }};
+    SessionStore store{secure, mirror};
+};
+
+class TstMailboxController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void allInboxesFromNetworkWithTwoAccounts();
+    void allInboxesFromCacheWhenOffline();
+    void noCacheAndFailuresShowErrorLines();
+    void inboxPagesAndOlderPages();
+    void folderSwitchDropsStaleResult();
+    void virtualViews();
+    void selectMessageDownloadsAndMarksSeen();
+    void backgroundSyncResultUpdatesAllInboxes();
+    void openByKeyAndServerSearch();
+    void refreshWhileRefreshingDoesNothing();
+    void accountsChangedForgetsRemovedAccount();
+    void logoutAllSignsOutAndClearsCache();
+
+private:
+    StoredAccount first(bool reachable = true) const;
+    StoredAccount second(bool reachable = true) const;
+    StoredAccount account(const QString &email, const QString &password, bool reachable) const;
+    std::unique_ptr<MailboxController> makeController(const QList<StoredAccount> &accounts,
+                                                      const QString &dataDir, bool backgroundSync = false);
+    QSet<qint64> unreadUidsOnServer(const StoredAccount &account);
+
+    DemoProviderFixture m_provider;
+    std::unique_ptr<ImapMailService> m_imap;
+    QTemporaryDir m_cacheDir; // shared by the tests that build on the first load's cache
+    quint16 m_closedPort = 0;
+    std::unique_ptr<UserSession> m_session;
+    QDateTime m_now;
+};
+
+void TstMailboxController::initTestCase()
+{
+    AppText::use(QStringLiteral("en"));
+    QVERIFY(m_cacheDir.isValid());
+    QVERIFY2(m_provider.start(80), qPrintable(m_provider.errorString()));
+    m_imap = std::make_unique<ImapMailService>(m_provider.caFile());
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    m_closedPort = probe.serverPort();
+    probe.close();
+}
+
+void TstMailboxController::cleanupTestCase()
+{
+    m_session.reset();
+}
+
+void TstMailboxController::init()
+{
+    SessionStore::forgetRememberedAccounts();
+    m_session = std::make_unique<UserSession>();
+    m_now = QDateTime::currentDateTime();
+}
+
+StoredAccount TstMailboxController::account(const QString &email, const QString &password,
+                                            bool reachable) const
+{
+    StoredAccount account;
+    account.email = email;
+    account.accessToken = QStringLiteral("token");
+    account.mailPassword = password;
+    account.imapHost = m_provider.mailHost();
+    account.imapPort = reachable ? m_provider.imapsPort() : m_closedPort;
+    account.imapSecurity = QStringLiteral("ssl");
+    account.smtpHost = m_provider.mailHost();
+    account.smtpPort = m_provider.smtpsPort();
+    account.smtpSecurity = QStringLiteral("ssl");
+    return account;
+}
+
+StoredAccount TstMailboxController::first(bool reachable) const
+{
+    return account(m_provider.email(), m_provider.password(), reachable);
+}
+
+StoredAccount TstMailboxController::second(bool reachable) const
+{
+    return account(m_provider.secondEmail(), m_provider.secondPassword(), reachable);
+}
+
+std::unique_ptr<MailboxController> TstMailboxController::makeController(const QList<StoredAccount> &accounts,
+                                                                        const QString &dataDir,
+                                                                        bool backgroundSync)
+{
+    for (const StoredAccount &a : accounts)
+        TestTask::run(m_session->store.saveAccount(a));
+    SyncPreferencesStore preferences(m_session->secure);
+    TestTask::run(preferences.save(SyncPreferences().copyWith(backgroundSync)));
+    ImapIdleSettings idle;
+    idle.extraCaFile = m_provider.caFile();
+    return std::make_unique<MailboxController>(m_session->store, m_session->secure, nullptr, dataDir, *m_imap,
+                                               idle, [this] { return m_now; });
+}
+
+QSet<qint64> TstMailboxController::unreadUidsOnServer(const StoredAccount &account)
+{
+    const MailboxLoadResult loaded = TestTask::run(m_imap->loadInitialMailbox(account), 60000);
+    QSet<qint64> uids;
+    for (const MailMessageItem &m : TestTask::run(m_imap->loadUnreadMessages(account, loaded.inbox), 60000))
+        uids.insert(m.message().uid.value_or(-1));
+    return uids;
+}
+
+void TstMailboxController::allInboxesFromNetworkWithTwoAccounts()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    QVERIFY(controller->mailCore());
+    QCOMPARE(controller->view(), MailboxView::allInboxes);
+    QVERIFY(!controller->loading());
+    QVERIFY(!controller->errorText().has_value());
+    const QList<UnifiedMailItem> items = controller->visibleItems();
+    QCOMPARE(accountsOf(items), (QSet<QString>{first().identity(), second().identity()}));
+    const int secondCount = controller->inboxMessages(second().email).size();
+    QVERIFY(secondCount > 0 && secondCount < 30);
+    QCOMPARE(controller->inboxMessages(first().email).size(), 30);
+    QCOMPARE(items.size(), 30 + secondCount);
+    QVERIFY(controller->hasMore()); // the first inbox holds more than one page
+    for (int i = 1; i < items.size(); ++i)
+        QVERIFY(items.at(i - 1).sortTime() >= items.at(i).sortTime());
+    QCOMPARE(controller->selectedAccount()->email, first().email);
+    QVERIFY(controller->totalUnread() >= controller->accountUnread(first().email));
+    QVERIFY(!controller->backgroundSync()); // switched off in the preferences
+    QVERIFY(controller->realtimeCoordinator());
+    QVERIFY(controller->idleManager());
+    QTRY_VERIFY_WITH_TIMEOUT(controller->idleManager()->isConnected(first().identity()), 30000);
+    controller->dispose();
+    QVERIFY(controller->idleManager()->isDisposed());
+}
+
+void TstMailboxController::allInboxesFromCacheWhenOffline()
+{
+    // The cache of the previous test; both servers unreachable now.
+    auto controller = makeController({first(false), second(false)}, m_cacheDir.path());
+    QList<int> shownSizes;
+    connect(controller.get(), &MailboxController::visibleItemsChanged, this,
+            [&] { shownSizes << controller->visibleItems().size(); });
+    TestTask::run(controller->initialize(), 120000);
+    QVERIFY(!shownSizes.isEmpty());
+    const int cached =
+        controller->inboxMessages(first().email).size() + controller->inboxMessages(second().email).size();
+    QVERIFY(cached > 30);
+    QCOMPARE(shownSizes.first(), cached); // the cache phase filled the list before the network answered
+    QCOMPARE(controller->visibleItems().size(), cached);
+    QVERIFY(!controller->errorText().has_value());
+    QVERIFY(!controller->loading());
+}
+
+void TstMailboxController::noCacheAndFailuresShowErrorLines()
+{
+    QTemporaryDir empty;
+    auto controller = makeController({first(false), second(false)}, empty.path());
+    TestTask::run(controller->initialize(), 120000);
+    QVERIFY(controller->visibleItems().isEmpty());
+    QVERIFY(!controller->loading());
+    QVERIFY(controller->errorText().has_value());
+    const QStringList lines = controller->errorText()->split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith(first().email + QStringLiteral(": ")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).startsWith(second().email + QStringLiteral(": ")), qPrintable(lines.at(1)));
+    QVERIFY(lines.at(0).size() > first().email.size() + 2);
+
+    // One account's inbox with nothing to show: its own error text.
+    TestTask::run(controller->openAccountInbox(second().email), 120000);
+    QCOMPARE(controller->view(), MailboxView::accountInbox);
+    QCOMPARE(controller->errorText().value_or(QString()),
+             QStringLiteral("The Inbox for ") + second().email + QStringLiteral(" could not be loaded."));
+}
+
+void TstMailboxController::inboxPagesAndOlderPages()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    const std::optional<MailFolderItem> inbox = controller->inboxFolder(first().email);
+    QVERIFY(inbox.has_value());
+    const int exists = inbox->mailbox().messagesExists;
+    QVERIFY2(exists > 30 && exists < 60, "the demo inbox should fill one page and part of a second");
+
+    // All Inboxes: scrolling near the end fetches the next page of the inbox that has more.
+    const int before = controller->visibleItems().size();
+    QSignalSpy scrolled(controller.get(), &MailboxController::scrollTo);
+    controller->handleScroll(1200, 500);
+    QCOMPARE(controller->savedOffset(QStringLiteral("unified::inbox")), 1200.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->loadingOlder() && controller->visibleItems().size() > before,
+                             60000);
+    QCOMPARE(controller->visibleItems().size(), before + exists - 30);
+    QVERIFY(!controller->hasMore());
+    QCOMPARE(controller->inboxMessages(first().email).size(), exists);
+
+    // One account's inbox: a page of 30 has more; the older page completes it.
+    TestTask::run(controller->openAccountInbox(first().email), 120000);
+    QCOMPARE(controller->visibleItems().size(), 30);
+    QVERIFY(controller->hasMore());
+    const QString key = MailboxKeys::mailboxKey(first().email, inbox->path());
+    QCOMPARE(controller->nextPage(key), 2);
+    TestTask::run(controller->loadOlderMessages(), 60000);
+    QCOMPARE(controller->visibleItems().size(), exists);
+    QVERIFY(!controller->hasMore());
+    QCOMPARE(controller->nextPage(key), 3);
+    const QStringList pageKeys = keysOf(controller->visibleItems());
+    QCOMPARE(QSet<QString>(pageKeys.cbegin(), pageKeys.cend()).size(), exists);
+
+    // The small inbox has no older page.
+    TestTask::run(controller->openAccountInbox(second().email), 120000);
+    QVERIFY(controller->visibleItems().size() < 30);
+    QVERIFY(!controller->hasMore());
+    // Back in All Inboxes the remembered offset is restored.
+    TestTask::run(controller->loadAllInboxes(), 120000);
+    QCOMPARE(scrolled.last().first().toDouble(), 1200.0);
+}
+
+void TstMailboxController::folderSwitchDropsStaleResult()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    const QList<MailFolderItem> folders = controller->foldersByAccount(first().email);
+    const auto other = std::find_if(folders.cbegin(), folders.cend(), [&](const MailFolderItem &f) {
+        return !f.isInbox() && !f.isNoSelect() &&
+               !TestTask::run(m_imap->loadFolderPage(first(), f, 1), 60000).isEmpty();
+    });
+    QVERIFY2(other != folders.cend(), "a folder besides the inbox with messages");
+
+    QCoro::Task<void> folderLoad = controller->openFolder(first().email, other->path());
+    QCOMPARE(controller->view(), MailboxView::folder);
+    TestTask::run(controller->loadAllInboxes(), 120000);
+    TestTask::run(std::move(folderLoad), 120000);
+    QCOMPARE(controller->view(), MailboxView::allInboxes);
+    QVERIFY(!controller->selectedFolder().has_value());
+    for (const UnifiedMailItem &item : controller->visibleItems())
+        QVERIFY2(item.folderPath() != other->path(), qPrintable(item.uniqueKey()));
+    QVERIFY(!controller->loading());
+
+    // The folder on its own shows its messages.
+    TestTask::run(controller->openFolder(first().email, other->path()), 120000);
+    QCOMPARE(controller->view(), MailboxView::folder);
+    QVERIFY(!controller->visibleItems().isEmpty());
+    for (const UnifiedMailItem &item : controller->visibleItems())
+        QCOMPARE(item.folderPath(), other->path());
+}
+
+void TstMailboxController::virtualViews()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    const UnifiedMailItem *pinned = nullptr;
+    TestTask::run(controller->initialize(), 120000);
+    const QList<UnifiedMailItem> all = controller->visibleItems();
+    QVERIFY(all.size() > 3);
+
+    TestTask::run(controller->showUnreadMessages(), 120000);
+    QCOMPARE(controller->view(), MailboxView::unread);
+    QCOMPARE(controller->viewKey(), QStringLiteral("virtual::unread"));
+    QVERIFY(!controller->selectedAccount().has_value());
+    for (const UnifiedMailItem &item : controller->visibleItems())
+        QVERIFY(!item.message().isSeen());
+    QVERIFY(!controller->hasMore());
+
+    TestTask::run(controller->showUnreadMessages(second().email), 120000);
+    QCOMPARE(controller->unreadViewAccount().value_or(QString()), second().email);
+    for (const UnifiedMailItem &item : controller->visibleItems())
+        QCOMPARE(item.accountKey(), second().identity());
+
+    TestTask::run(controller->showStarredMessages(), 120000);
+    QCOMPARE(controller->viewKey(), QStringLiteral("virtual::starred"));
+    for (const UnifiedMailItem &item : controller->visibleItems())
+        QVERIFY(item.message().isFlagged());
+
+    // Pinned and snoozed are local: saved keys come back at the next start.
+    pinned = &all.at(1);
+    TestTask::run(m_session->store.savePinnedMessageKeys({pinned->uniqueKey()}));
+    QMap<QString, QDateTime> snoozes;
+    snoozes.insert(all.at(2).uniqueKey(), m_now.addSecs(3600));
+    snoozes.insert(all.at(3).uniqueKey(), m_now.addSecs(-60)); // already due
+    TestTask::run(m_session->store.saveSnoozedMessages(snoozes));
+    controller = makeController({}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    QTRY_COMPARE(controller->snoozedUntil().size(), 1); // the due one was released at start
+    QCOMPARE(TestTask::run(m_session->store.readSnoozedMessages()).size(), 1);
+    QVERIFY(!keysOf(controller->displayItems()).contains(all.at(2).uniqueKey()));
+    QVERIFY(keysOf(controller->visibleItems()).contains(all.at(2).uniqueKey()));
+    TestTask::run(controller->showPinnedMessages());
+    QCOMPARE(keysOf(controller->visibleItems()), QStringList{pinned->uniqueKey()});
+    TestTask::run(controller->showSnoozedMessages());
+    QCOMPARE(keysOf(controller->displayItems()), QStringList{all.at(2).uniqueKey()});
+    // At the wake time it returns to All Inboxes.
+    m_now = m_now.addSecs(3601);
+    TestTask::run(controller->releaseExpiredSnoozes());
+    QVERIFY(controller->visibleItems().isEmpty());
+    TestTask::run(controller->loadAllInboxes(), 120000);
+    QVERIFY(keysOf(controller->displayItems()).contains(all.at(2).uniqueKey()));
+}
+
+void TstMailboxController::selectMessageDownloadsAndMarksSeen()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    const QList<UnifiedMailItem> items = controller->visibleItems();
+    const auto target = std::find_if(items.cbegin(), items.cend(), [](const UnifiedMailItem &item) {
+        return item.message().message().uid.has_value() && !item.message().hasAttachments();
+    });
+    QVERIFY(target != items.cend());
+    const StoredAccount owner = target->accountKey() == first().identity() ? first() : second();
+    const MailFolderItem inbox = *controller->inboxFolder(owner.email);
+    // Make it unread on the server and in the item.
+    TestTask::run(m_imap->markUnseen(owner, inbox, target->message().message()), 60000);
+    const qint64 uid = *target->message().message().uid;
+    QVERIFY(unreadUidsOnServer(owner).contains(uid));
+    // The row as a header-only cache entry would give it: no body, no parts.
+    MailMessageItem::Fields headers = target->message().fields();
+    headers.message.parts.clear();
+    headers.message.hasBody = false;
+    headers.cachedBodyText.reset();
+    headers.cachedBodyHtml.reset();
+    headers.isSeen = false;
+    const UnifiedMailItem unread = target->withMessage(MailMessageItem(headers));
+    QVERIFY(MailboxController::_messageBodyNeedsHydration(unread.message()));
+    const int unreadBefore = controller->accountUnread(owner.email);
+
+    QSignalSpy openChanged(controller.get(), &MailboxController::openItemChanged);
+    QCoro::Task<void> opening = controller->selectMessage(unread);
+    QCOMPARE(controller->openItem()->uniqueKey(), unread.uniqueKey());
+    QCOMPARE(controller->openingKey().value_or(QString()), unread.uniqueKey());
+    TestTask::run(std::move(opening), 60000);
+    QVERIFY(!controller->openingKey().has_value());
+    QVERIFY(controller->openItem().has_value());
+    const MailMessageItem opened = controller->openItem()->message();
+    QVERIFY(!MailboxController::_messageBodyNeedsHydration(opened));
+    QVERIFY(opened.isSeen());
+    QCOMPARE(controller->accountUnread(owner.email), std::max(0, unreadBefore - 1));
+    const QList<UnifiedMailItem> now = controller->visibleItems();
+    const auto row = std::find_if(now.cbegin(), now.cend(), [&](const UnifiedMailItem &i) {
+        return i.uniqueKey() == unread.uniqueKey();
+    });
+    QVERIFY(row != now.cend());
+    QVERIFY(row->message().isSeen());
+    QVERIFY(!MailboxController::_messageBodyNeedsHydration(row->message()));
+    QTRY_VERIFY_WITH_TIMEOUT(!unreadUidsOnServer(owner).contains(uid), 30000);
+
+    // A second open during a download takes the pane and keeps it when the first download ends.
+    QList<UnifiedMailItem> headerOnly;
+    for (const UnifiedMailItem &item : controller->visibleItems()) {
+        if (item.uniqueKey() == unread.uniqueKey() || !item.message().message().uid ||
+            item.message().hasAttachments())
+            continue;
+        MailMessageItem::Fields fields = item.message().fields();
+        fields.message.parts.clear();
+        fields.message.hasBody = false;
+        fields.cachedBodyText.reset();
+        fields.cachedBodyHtml.reset();
+        fields.isSeen = true;
+        headerOnly << item.withMessage(MailMessageItem(fields));
+        if (headerOnly.size() == 2)
+            break;
+    }
+    QCOMPARE(headerOnly.size(), 2);
+    QCoro::Task<void> firstOpen = controller->selectMessage(headerOnly.at(0));
+    QCoro::Task<void> secondOpen = controller->selectMessage(headerOnly.at(1));
+    QCOMPARE(controller->openItem()->uniqueKey(), headerOnly.at(1).uniqueKey());
+    TestTask::run(std::move(firstOpen), 60000);
+    TestTask::run(std::move(secondOpen), 60000);
+    QCOMPARE(controller->openItem()->uniqueKey(), headerOnly.at(1).uniqueKey());
+    QVERIFY(!MailboxController::_messageBodyNeedsHydration(controller->openItem()->message()));
+    QVERIFY(!controller->openingKey().has_value());
+
+    // An item whose folder is unknown cannot be opened.
+    QSignalSpy snacks(controller.get(), &MailboxController::snack);
+    const UnifiedMailItem stray(owner.email, QStringLiteral("No/Such/Folder"), unread.message());
+    TestTask::run(controller->selectMessage(stray));
+    QCOMPARE(snacks.size(), 1);
+    QCOMPARE(
+        snacks.first().first().toString(),
+        QStringLiteral("The account or folder for this email could not be resolved. Refresh the mailbox and "
+                       "try again."));
+    QVERIFY(!controller->openingKey().has_value());
+}
+
+void TstMailboxController::backgroundSyncResultUpdatesAllInboxes()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path(), true);
+    TestTask::run(m_session->store.saveBlockedSenders({QStringLiteral("blocked@spam.test")}));
+    TestTask::run(controller->initialize(), 120000);
+    QVERIFY(controller->backgroundSync());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->backgroundSync()->isRunning(), 60000);
+
+    // A hand-made result: one new message and one from a blocked sender.
+    BackgroundSyncResult result;
+    result.account = second();
+    result.folders = controller->foldersByAccount(second().email);
+    result.inbox = *controller->inboxFolder(second().email);
+    result.messages = controller->inboxMessages(second().email);
+    MailMessageItem::Fields fresh;
+    fresh.message.uid = 900001;
+    fresh.subject = QStringLiteral("Fresh news");
+    fresh.senderEmail = QStringLiteral("friend@example.test");
+    fresh.receivedAt = QDateTime::currentDateTime().addDays(1);
+    result.messages.prepend(MailMessageItem(fresh));
+    MailMessageItem::Fields blocked = fresh;
+    blocked.message.uid = 900002;
+    blocked.senderEmail = QStringLiteral(" Blocked@Spam.test ");
+    result.messages.prepend(MailMessageItem(blocked));
+    const int unreadBefore = controller->accountUnread(second().email);
+    TestTask::run(controller->applyBackgroundSyncResult(result));
+
+    const QStringList keys = keysOf(controller->visibleItems());
+    const QString freshKey =
+        second().identity() + QStringLiteral("::") + result.inbox.path() + QStringLiteral("::900001");
+    QCOMPARE(keys.first(), freshKey);
+    QVERIFY(!keys.contains(second().identity() + QStringLiteral("::") + result.inbox.path() +
+                           QStringLiteral("::900002")));
+    QCOMPARE(controller->accountUnread(second().email), unreadBefore + 1);
+    QCOMPARE(controller->mailNotifications().size(), 1);
+    QCOMPARE(controller->mailNotifications().first().messageKey,
+             second().identity() + QStringLiteral("::inbox::900001"));
+    QTRY_COMPARE(TestTask::run(m_session->store.readMailNotifications()).size(), 1);
+    // The same result again notifies nothing new.
+    TestTask::run(controller->applyBackgroundSyncResult(result));
+    QCOMPARE(controller->mailNotifications().size(), 1);
+
+    // A real cycle: a message leaves the second inbox on the server; the next sync takes it off the list.
+    const UnifiedMailItem leaving =
+        *std::find_if(controller->visibleItems().cbegin(), controller->visibleItems().cend(),
+                      [&](const UnifiedMailItem &i) {
+                          return i.accountKey() == second().identity() && i.message().message().uid < 900000;
+                      });
+    const QList<MailFolderItem> folders = controller->foldersByAccount(second().email);
+    const MailFolderItem trash =
+        *std::find_if(folders.cbegin(), folders.cend(), [](const MailFolderItem &f) { return f.isTrash(); });
+    TestTask::run(m_imap->moveToFolder(second(), result.inbox, leaving.message().message(), trash), 60000);
+    TestTask::run(controller->backgroundSync()->syncNow(), 120000);
+    QVERIFY(!keysOf(controller->visibleItems()).contains(leaving.uniqueKey()));
+    QVERIFY(!keysOf(controller->visibleItems()).contains(freshKey));
+    TestTask::run(m_imap->moveToFolder(
+                      second(), trash,
+                      TestTask::run(m_imap->loadFolderPage(second(), trash, 1), 60000).first().message(),
+                      result.inbox),
+                  60000);
+}
+
+void TstMailboxController::openByKeyAndServerSearch()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    const QList<MailMessageItem> loaded = controller->inboxMessages(second().email);
+    QVERIFY(!loaded.isEmpty());
+    const MailMessageItem wanted = loaded.last();
+    const QString key =
+        second().email.toUpper() + QStringLiteral("::inbox::") + QString::number(*wanted.message().uid);
+    TestTask::run(controller->openMessageByKey(key), 60000);
+    QCOMPARE(controller->view(), MailboxView::accountInbox);
+    QCOMPARE(controller->selectedAccount()->identity(), second().identity());
+    QVERIFY(controller->openItem().has_value());
+    QCOMPARE(controller->openItem()->message().message().uid, wanted.message().uid);
+
+    // A push without a message key opens the account's inbox only.
+    TestTask::run(controller->loadAllInboxes(), 120000);
+    TestTask::run(controller->openFromPush(QString(), first().email), 60000);
+    QCOMPARE(controller->view(), MailboxView::accountInbox);
+    QCOMPARE(controller->selectedAccount()->identity(), first().identity());
+    QVERIFY(!controller->openItem().has_value());
+
+    // Local search set and server search.
+    QCOMPARE(controller->localSearchItems().size(), controller->inboxMessages(first().email).size() +
+                                                        controller->inboxMessages(second().email).size());
+    const QString word = wanted.subject().split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    QVERIFY(!word.isEmpty());
+    const QList<UnifiedMailItem> found = TestTask::run(controller->searchOnServers(word), 120000);
+    QVERIFY(!found.isEmpty());
+    QVERIFY(std::any_of(found.cbegin(), found.cend(), [&](const UnifiedMailItem &i) {
+        return i.accountKey() == second().identity() && i.message().message().uid == wanted.message().uid;
+    }));
+}
+
+void TstMailboxController::refreshWhileRefreshingDoesNothing()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    const int generation = controller->loadGeneration();
+    QCoro::Task<void> running = controller->refresh();
+    QVERIFY(controller->refreshing());
+    TestTask::run(controller->refresh()); // returns at once
+    TestTask::run(std::move(running), 120000);
+    QVERIFY(!controller->refreshing());
+    QCOMPARE(controller->loadGeneration(), generation + 1);
+}
+
+void TstMailboxController::accountsChangedForgetsRemovedAccount()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    TestTask::run(controller->openAccountInbox(second().email), 120000);
+    TestTask::run(m_session->store.removeAccount(second().email));
+    QSignalSpy loggedOut(controller.get(), &MailboxController::loggedOut);
+    TestTask::run(controller->reloadAccountsAfterSettings(), 120000);
+    QCOMPARE(controller->accounts().size(), 1);
+    QCOMPARE(controller->selectedAccount()->email, first().email);
+    QCOMPARE(accountsOf(controller->visibleItems()), QSet<QString>{first().identity()});
+    QVERIFY(controller->foldersByAccount(second().email).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !TestTask::run(controller->mailCore()->repository().loadCachedInitialMailbox(second())).has_value(),
+        20000);
+    QCOMPARE(loggedOut.size(), 0);
+
+    // The last account removed: back to sign-in.
+    TestTask::run(m_session->store.removeAccount(first().email));
+    TestTask::run(controller->reloadAccountsAfterSettings(), 120000);
+    QCOMPARE(loggedOut.size(), 1);
+}
+
+void TstMailboxController::logoutAllSignsOutAndClearsCache()
+{
+    QTemporaryDir dataDir;
+    auto controller = makeController({first(), second()}, dataDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    QVERIFY(
+        TestTask::run(controller->mailCore()->repository().loadCachedInitialMailbox(first())).has_value());
+    QSignalSpy loggedOut(controller.get(), &MailboxController::loggedOut);
+    TestTask::run(controller->logoutAll(), 60000);
+    QCOMPARE(loggedOut.size(), 1);
+    QVERIFY(TestTask::run(m_session->store.readAccounts()).isEmpty());
+    QVERIFY(
+        !TestTask::run(controller->mailCore()->repository().loadCachedInitialMailbox(first())).has_value());
+}
+
+QTEST_GUILESS_MAIN(TstMailboxController)
+#include "tst_mailbox_controller.moc"

@@ -2,22 +2,22 @@
 
 namespace MailFixtures {
 
-MailMessageItem message(const MessageFields &fields)
+MailMessageItem message(const MessageFields &shape)
 {
     MailMessageItem::Fields fields;
-    fields.message.uid = fields.uid;
-    fields.message.sequenceId = fields.sequenceId;
-    fields.message.subject = fields.subject;
-    fields.message.date = fields.receivedAt;
-    fields.subject = fields.subject;
+    fields.message.uid = shape.uid;
+    fields.message.sequenceId = shape.sequenceId;
+    fields.message.subject = shape.subject;
+    fields.message.date = shape.receivedAt;
+    fields.subject = shape.subject;
     fields.sender = QStringLiteral("Sender");
-    fields.senderEmail = fields.senderEmail;
-    fields.receivedAt = fields.receivedAt;
-    fields.isSeen = fields.seen;
-    fields.isFlagged = fields.flagged;
-    fields.cachedBodyText = fields.cachedBodyText;
-    fields.cachedBodyHtml = fields.cachedBodyHtml;
-    fields.cachedHasAttachments = fields.cachedHasAttachments;
+    fields.senderEmail = shape.senderEmail;
+    fields.receivedAt = shape.receivedAt;
+    fields.isSeen = shape.seen;
+    fields.isFlagged = shape.flagged;
+    fields.cachedBodyText = shape.cachedBodyText;
+    fields.cachedBodyHtml = shape.cachedBodyHtml;
+    fields.cachedHasAttachments = shape.cachedHasAttachments;
     return MailMessageItem(fields);
 }
 

@@ -108,14 +108,24 @@ void MailStoreOpeningTest::schemaMatchesTheStatements()
     QCOMPARE(
         column(*db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"),
         QStringList({"idx_messages_account_date", "idx_messages_attachment", "idx_messages_flagged",
-                     "idx_messages_folder_date", "idx_messages_message_id", "idx_messages_sender",
-                     "idx_messages_subject", "idx_messages_unread", "idx_pending_account_created",
-                     "idx_pending_created"}));
+                     "idx_messages_folder_date", "idx_messages_folder_order", "idx_messages_message_id",
+                     "idx_messages_sender", "idx_messages_subject", "idx_messages_unread",
+                     "idx_pending_account_created", "idx_pending_created"}));
     QCOMPARE(column(*db, "SELECT name FROM pragma_table_info('messages')").last(),
              QStringLiteral("recipients"));
     QCOMPARE(db->queryText("SELECT sql FROM sqlite_master WHERE name = 'idx_messages_folder_date'"),
              QStringLiteral("CREATE INDEX idx_messages_folder_date ON messages(account_id, folder_path, "
                             "received_at DESC, uid DESC)"));
+    // A page is read straight from the page-order index, without sorting the folder.
+    QStringList plan;
+    auto statement = db->prepare("EXPLAIN QUERY PLAN SELECT uid FROM messages WHERE account_id = 'a' AND "
+                                 "folder_path = 'INBOX' ORDER BY COALESCE(received_at, updated_at) DESC, "
+                                 "uid DESC LIMIT 30 OFFSET 60");
+    while (statement.step())
+        plan << statement.columnText(3);
+    const QString joined = plan.join(QLatin1Char('\n'));
+    QVERIFY2(joined.contains(QLatin1String("idx_messages_folder_order")), qPrintable(joined));
+    QVERIFY2(!joined.contains(QLatin1String("TEMP B-TREE")), qPrintable(joined));
 }
 
 void MailStoreOpeningTest::upgradesOldVersions_data()

@@ -91,12 +91,20 @@ void checkOwnership(SqliteDatabase &db)
     }
 }
 
+// Added to a database of the current version as well: pages are read in this order, and without an index on
+// it every page of a large folder sorts the whole folder. Other readers of a version-3 file ignore it.
+constexpr const char *kPageOrderIndex =
+    "CREATE INDEX IF NOT EXISTS idx_messages_folder_order ON messages(account_id, folder_path, "
+    "COALESCE(received_at, updated_at) DESC, uid DESC)";
+
 int prepare(SqliteDatabase &db)
 {
     SqliteTransaction transaction(db);
     checkOwnership(db);
     const int found = db.userVersion();
     if (found == kVersion) {
+        db.exec(kPageOrderIndex);
+        transaction.commit();
         return found;
     }
     if (found == 0) {
@@ -106,6 +114,7 @@ int prepare(SqliteDatabase &db)
     } else {
         _upgradeSchema(db, found, kVersion);
     }
+    db.exec(kPageOrderIndex);
     db.setUserVersion(kVersion);
     transaction.commit();
     return found;

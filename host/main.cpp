@@ -11,12 +11,16 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QtWebEngineQuick>
 
 int main(int argc, char **argv)
 {
     // Taken before Qt reads its own options out of argv: the module gets every argument.
     const QStringList arguments = ProcessSetup::forwardedArguments(argc, argv);
 
+    // Message bodies are shown in Qt WebEngine, which must be set up before the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
     // Closing the window keeps the program in the tray.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,45 @@
+import QtQuick
+import Vontari
+
+// A toggle chip of the reader's full toolbar (plain shapes so it shows under the software renderer).
+Rectangle {
+    id: chip
+
+    property string label
+    property string icon
+    property string tooltip
+    property bool selected: false
+    property bool iconOnly: false
+    signal clicked()
+
+    implicitHeight: 34
+    implicitWidth: row.implicitWidth + 20
+    radius: 17
+    color: selected ? "#D1E0FF" : (area.containsMouse ? "#F2F4F7" : "transparent")
+    border.color: selected ? "#84ADFF" : "#D0D5DD"
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Text {
+            visible: chip.icon.length > 0
+            text: chip.icon
+            font.pixelSize: 15
+            color: Theme.text
+        }
+        Text {
+            visible: !chip.iconOnly
+            text: chip.label
+            font.pixelSize: 13
+            color: Theme.text
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: chip.clicked()
+    }
+}

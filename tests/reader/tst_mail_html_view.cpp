@@ -1,0 +1,510 @@
+// The message web view under a real Qt WebEngine, offscreen: hostile mail runs no script, sends no request
+// and navigates nowhere; remote images load only when allowed, and then nothing but images; links come
+// out through the reader's link rules; the native renderer fetches nothing while images are blocked.
+// Saves screenshots of the reader under build/screenshots.
+#include "core/mail/html/mail_html_document.h"
+#include "core/mail/html/mail_html_processor.h"
+#include "features/reader/mail_html_reader_model.h"
+#include "reader_test_main.h"
+#include "support/scripted_http_server.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 20000;
+
+QString corpusFile()
+{
+    return QDir(TestEnv::sourceDir()).absoluteFilePath(QStringLiteral("../shared/corpora/xss/h5sc.json"));
+}
+
+// Page script that would run leaves a mark the isolated world can read from the shared DOM.
+QString withProbe(QString html)
+{
+    static const QRegularExpression calls(QStringLiteral("\\b(alert|prompt|confirm|print)\\s*\\("));
+    return html.replace(calls,
+                        QStringLiteral("(document.documentElement.id=document.documentElement.tagName)+("));
+}
+
+// Every absolute or protocol-relative address points at the logging server instead.
+QString toServer(QString html, const QString &base)
+{
+    static const QRegularExpression hosts(QStringLiteral("(?:https?:)?//[A-Za-z0-9.\\-]+(?::\\d+)?"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return html.replace(hosts, base);
+}
+
+QString documentFor(const QString &mailHtml, bool remoteImages)
+{
+    const QString processed =
+        MailHtmlProcessor::process(mailHtml, true, QStringLiteral("External image blocked"), remoteImages)
+            .html;
+    return MailHtmlDocument::build(remoteImages, false, {}, processed);
+}
+
+QStringList paths(const ScriptedHttpServer &server)
+{
+    QStringList out;
+    for (const auto &request : server.requests)
+        out << QString::fromLatin1(request.target);
+    return out;
+}
+
+} // namespace
+
+class TestMailHtmlView : public QObject {
+    Q_OBJECT
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    ScriptedHttpServer server;
+    QList<QQuickItem *> mounted;
+
+    QQuickItem *mount(const QString &file, const QVariantMap &properties = {})
+    {
+        QQmlComponent component(&engine, QUrl::fromLocalFile(TestEnv::sourceDir() + "/tests/reader/" + file));
+        QObject *object = component.createWithInitialProperties(properties);
+        if (!object) {
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        auto *item = qobject_cast<QQuickItem *>(object);
+        item->setParentItem(window.contentItem());
+        mounted << item;
+        return item;
+    }
+    static QObject *view(QQuickItem *harness) { return harness->property("view").value<QObject *>(); }
+    static QObject *webView(QQuickItem *harness)
+    {
+        return view(harness)->property("webView").value<QObject *>();
+    }
+    static QObject *controller(QQuickItem *harness)
+    {
+        return view(harness)->property("controller").value<QObject *>();
+    }
+
+    // Loads a document and waits until the view reports it loaded.
+    bool load(QQuickItem *harness, const QString &document)
+    {
+        QObject *v = view(harness);
+        const int before = v->property("loadCount").toInt();
+        harness->setProperty("document", document);
+        return QTest::qWaitFor(
+                   [&] {
+                       return v->property("loadCount").toInt() > before || v->property("failed").toBool();
+                   },
+                   kLoadTimeoutMs) &&
+               !v->property("failed").toBool();
+    }
+    QVariant probe(QQuickItem *harness, const QString &script)
+    {
+        const int before = harness->property("probes").toInt();
+        QMetaObject::invokeMethod(harness, "probe", Q_ARG(QVariant, script));
+        if (!QTest::qWaitFor([&] { return harness->property("probes").toInt() > before; }, kLoadTimeoutMs))
+            return QStringLiteral("<probe timed out>");
+        return harness->property("probeResult");
+    }
+    bool pageScriptRan(QQuickItem *harness)
+    {
+        return probe(harness, QStringLiteral("document.documentElement.id === 'HTML'")).toBool();
+    }
+    // A request that must arrive: once it is there, whatever an earlier page would have sent is there too.
+    void sendControlRequest()
+    {
+        QQuickItem *control = mount(QStringLiteral("ViewHarness.qml"), {{"allowRemoteImages", true}});
+        QVERIFY(control);
+        const QString image = server.baseUrl() + QStringLiteral("/control.png");
+        QVERIFY(load(control, documentFor("<img src=\"" + image + "\" alt=\"c\">", true)));
+        QTRY_VERIFY_WITH_TIMEOUT(paths(server).contains(QStringLiteral("/control.png")), kLoadTimeoutMs);
+        server.requests.removeIf(
+            [](const ScriptedHttpServer::Request &r) { return r.target == "/control.png"; });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    void cleanup()
+    {
+        qDeleteAll(mounted);
+        mounted.clear();
+        server.requests.clear();
+    }
+
+    void theProbeSeesPageScriptsWhenTheyRun()
+    {
+        // The same probe with page scripts switched on, to show that it would notice.
+        QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"));
+        QVERIFY(harness);
+        QVERIFY(load(harness, QStringLiteral("<p>x</p>")));
+        webView(harness)->property("settings").value<QObject *>()->setProperty("javascriptEnabled", true);
+        QVERIFY(load(harness, withProbe(QStringLiteral("<p>x</p><script>alert(1)</script>"))));
+        QVERIFY(pageScriptRan(harness));
+    }
+
+    void hostileMailRunsNothingSendsNothingGoesNowhere()
+    {
+        QFile file(corpusFile());
+        if (!file.open(QIODevice::ReadOnly))
+            QSKIP(qPrintable("the XSS corpus is not here: " + corpusFile()));
+        const QJsonArray vectors = QJsonDocument::fromJson(file.readAll()).array();
+        QVERIFY(vectors.size() > 100);
+
+        QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"));
+        QVERIFY(harness);
+        QObject *ctl = controller(harness);
+        QSignalSpy foreign(ctl, SIGNAL(foreignConsoleMessage(QString)));
+        QSignalSpy dialogs(ctl, SIGNAL(dialogRefused()));
+        QSignalSpy links(view(harness), SIGNAL(link(QUrl)));
+        QVERIFY(load(harness, QStringLiteral("<p>start</p>")));
+        auto *profile = controller(harness)->property("profile").value<QObject *>();
+        QVERIFY(profile && profile->property("offTheRecord").toBool());
+
+        // Mails whose processed body is a fragment share a page load, ten at a time, each processed on its
+        // own; a mail that keeps its own html element gets its own document. The raw pass puts the
+        // unprocessed vectors side by side, each in its own block.
+        constexpr qsizetype kPerLoad = 10;
+        static const QRegularExpression htmlTag(QStringLiteral("<html[\\s>]"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        QList<QPair<QString, QString>> documents; // what, document
+        QString processedBodies;
+        QString rawBodies;
+        QStringList ids;
+        auto flush = [&] {
+            if (ids.isEmpty())
+                return;
+            const QString which = "vectors " + ids.join(QLatin1Char(','));
+            documents << qMakePair(which, MailHtmlDocument::build(false, false, {}, processedBodies))
+                      << qMakePair(which + " (raw)", "<html><body>" + rawBodies + "</body></html>");
+            processedBodies.clear();
+            rawBodies.clear();
+            ids.clear();
+        };
+        for (const QJsonValue &value : vectors) {
+            const QJsonObject vector = value.toObject();
+            const QString id = QString::number(vector.value("id").toInt());
+            const QString data = withProbe(toServer(vector.value("data").toString(), server.baseUrl()));
+            const QString mail = "<p>Hello</p>" + data + "<p>Bye</p>";
+            const QString processed =
+                MailHtmlProcessor::process(mail, true, QStringLiteral("External image blocked"), false).html;
+            if (processed.contains(htmlTag)) {
+                documents << qMakePair("vector " + id, MailHtmlDocument::build(false, false, {}, processed));
+            } else {
+                processedBodies += "<div>" + processed + "</div>";
+            }
+            rawBodies += "<div>" + data + "</div>";
+            ids << id;
+            if (ids.size() == kPerLoad)
+                flush();
+        }
+        flush();
+        for (const auto &[which, document] : documents) {
+            QVERIFY2(load(harness, document), qPrintable(which + " did not load"));
+            QVERIFY2(!pageScriptRan(harness), qPrintable("a script of " + which + " ran"));
+            const QString url = webView(harness)->property("url").toUrl().toString();
+            QVERIFY2(url.startsWith(QStringLiteral("data:text/html")),
+                     qPrintable(which + " navigated to " + url.left(80)));
+            // The engine's own complaints about raw markup (a javascript: base, say) are not page scripts.
+            if (which.endsWith(QLatin1String("(raw)")))
+                foreign.clear();
+            QVERIFY2(foreign.isEmpty(),
+                     qPrintable(which + ": " +
+                                (foreign.isEmpty() ? QString() : foreign.first().first().toString())));
+        }
+        sendControlRequest();
+        QVERIFY2(server.requests.isEmpty(), qPrintable(paths(server).join(QLatin1Char(' '))));
+        QCOMPARE(dialogs.size(), 0);
+        QVERIFY2(foreign.isEmpty(),
+                 qPrintable(foreign.isEmpty() ? QString() : foreign.first().first().toString()));
+        QCOMPARE(links.size(), 0);
+    }
+
+    void remoteContentLeavesOnlyAsAllowedImages_data()
+    {
+        QTest::addColumn<bool>("sanitised");
+        QTest::addColumn<bool>("allowImages");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList images{"/img.png", "/srcset.png", "/bg.png"};
+        QTest::newRow("sanitised, blocked") << true << false << QStringList();
+        QTest::newRow("raw, blocked by the view") << false << false << QStringList();
+        QTest::newRow("sanitised, allowed") << true << true << images;
+        QTest::newRow("raw, allowed: images only") << false << true << (images + QStringList{"/tracker.gif"});
+    }
+    void remoteContentLeavesOnlyAsAllowedImages()
+    {
+        QFETCH(bool, sanitised);
+        QFETCH(bool, allowImages);
+        QFETCH(QStringList, expected);
+        const QString b = server.baseUrl();
+        const QString mail =
+            "<html><head><link rel=\"stylesheet\" href=\"" + b +
+            "/style.css\">"
+            "<style>@font-face { font-family: f; src: url(" +
+            b +
+            "/font.woff); } p { font-family: f; }</style>"
+            "</head><body><p>Newsletter</p>"
+            "<img src=\"" +
+            b +
+            "/img.png\" alt=\"a\">"
+            "<picture><source srcset=\"" +
+            b +
+            "/srcset.png\"><img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\"></picture>"
+            "<div style=\"background-image: url('" +
+            b +
+            "/bg.png'); width: 40px; height: 40px\">bg</div>"
+            "<img src=\"" +
+            b +
+            "/tracker.gif\" width=\"1\" height=\"1\">"
+            "<script src=\"" +
+            b +
+            "/script.js\"></script>"
+            "<iframe src=\"" +
+            b +
+            "/frame.html\"></iframe>"
+            "<video src=\"" +
+            b +
+            "/movie.mp4\"></video>"
+            "</body></html>";
+        QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"), {{"allowRemoteImages", allowImages}});
+        QVERIFY(harness);
+        QVERIFY(load(harness, sanitised ? documentFor(mail, allowImages) : mail));
+        if (!sanitised && !allowImages)
+            QVERIFY(controller(harness)->property("blockedRequests").toInt() >= 5);
+        for (const QString &path : expected)
+            QTRY_VERIFY_WITH_TIMEOUT(paths(server).contains(path), kLoadTimeoutMs);
+        sendControlRequest();
+        QStringList seen = paths(server);
+        seen.removeDuplicates();
+        seen.sort();
+        QStringList want = expected;
+        want.sort();
+        QCOMPARE(seen, want);
+        QVERIFY(webView(harness)->property("url").toUrl().scheme() == QLatin1String("data"));
+    }
+
+    void linksGoThroughTheLinkRules()
+    {
+        const QString mail = QStringLiteral(
+            "<html><body style=\"margin:0\">"
+            "<a id=\"http\" href=\"http://example.com/h\" style=\"display:block;height:40px\">http</a>"
+            "<a id=\"https\" href=\"https://example.com/s\" style=\"display:block;height:40px\">https</a>"
+            "<a id=\"mailto\" href=\"mailto:ana@example.com\" style=\"display:block;height:40px\">mail</a>"
+            "<a id=\"tel\" href=\"tel:+355691234567\" style=\"display:block;height:40px\">tel</a>"
+            "<a id=\"custom\" href=\"myapp://open/1\" style=\"display:block;height:40px\"><b>custom</b></a>"
+            "</body></html>");
+        QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"));
+        QVERIFY(harness);
+        MailHtmlReaderModel reader;
+        QList<QUrl> opened;
+        reader.linkOpener().setOpener([&opened](const QUrl &url, QString *) {
+            opened << url;
+            return true;
+        });
+        connect(view(harness), SIGNAL(link(QUrl)), &reader, SLOT(_openLink(QUrl)));
+        // The raw mail: the sanitiser would drop the custom scheme before the view ever saw it.
+        QVERIFY(load(harness, mail));
+        const int loads = view(harness)->property("loadCount").toInt();
+        const QString documentUrl = webView(harness)->property("url").toUrl().toString();
+
+        auto click = [&](const QString &id) {
+            const QVariant rect = probe(
+                harness, "(function () { var r = document.getElementById('" + id +
+                             "').getBoundingClientRect(); return [r.left + 10, r.top + r.height / 2]; })()");
+            const QVariantList xy = rect.toList();
+            QVERIFY2(xy.size() == 2, qPrintable(rect.toString()));
+            const QPointF scene = webView(harness)->property("x").isValid()
+                                      ? qobject_cast<QQuickItem *>(webView(harness))
+                                            ->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble()))
+                                      : QPointF();
+            QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, scene.toPoint());
+        };
+        QStringList expected;
+        for (const QString id : {"http", "https", "mailto", "tel", "custom", "https"}) {
+            click(id);
+            if (id != QLatin1String("custom")) {
+                expected << id;
+                QTRY_COMPARE_WITH_TIMEOUT(opened.size(), expected.size(), kLoadTimeoutMs);
+            }
+        }
+        QCOMPARE(opened, (QList<QUrl>{QUrl("http://example.com/h"), QUrl("https://example.com/s"),
+                                      QUrl("mailto:ana@example.com"), QUrl("tel:+355691234567"),
+                                      QUrl("https://example.com/s")}));
+        QCOMPARE(view(harness)->property("loadCount").toInt(), loads);
+        QCOMPARE(webView(harness)->property("url").toUrl().toString(), documentUrl);
+    }
+
+    void scrollOffsetsComeBack()
+    {
+        QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"));
+        QVERIFY(harness);
+        QSignalSpy scrolled(view(harness), SIGNAL(scrolled(qreal)));
+        QVERIFY(load(harness, documentFor(QStringLiteral("<div style=\"height:5000px\">tall</div>"), false)));
+        probe(harness, QStringLiteral("window.scrollTo(0, 300); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(!scrolled.isEmpty(), kLoadTimeoutMs);
+        QCOMPARE(scrolled.last().first().toReal(), 300.0);
+    }
+
+    void wideMailIsZoomedOutAndTheInsetApplied()
+    {
+        QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"));
+        QVERIFY(harness);
+        view(harness)->setProperty("topInset", 42.4);
+        QVERIFY(
+            load(harness,
+                 documentFor(QStringLiteral("<table width=\"1600\"><tr><td>wide</td></tr></table>"), false)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            probe(harness, QStringLiteral("document.body.style.zoom")).toString() != QString() &&
+                probe(harness, QStringLiteral("document.body.style.zoom")).toString() != "1",
+            kLoadTimeoutMs);
+        const double zoom = probe(harness, QStringLiteral("document.body.style.zoom")).toDouble();
+        QVERIFY2(zoom >= 0.3 && zoom < 0.7, qPrintable(QString::number(zoom)));
+        QCOMPARE(probe(harness, QStringLiteral("document.documentElement.style.paddingTop")).toString(),
+                 QStringLiteral("42px"));
+    }
+
+    void nativeRendererFetchesNothingWhileBlocked()
+    {
+        const QString b = server.baseUrl();
+        QQuickItem *blocked = mount(QStringLiteral("ReaderHarness.qml"),
+                                    {{"useWebView", false},
+                                     {"blockRemoteImages", true},
+                                     {"html", "<p>Native</p><img src=\"" + b +
+                                                  "/native-blocked.png\">"
+                                                  "<table background=\"" +
+                                                  b + "/native-bg.png\"><tr><td>t</td></tr></table>"}});
+        QVERIFY(blocked);
+        auto *model = blocked->findChild<MailHtmlReaderModel *>(QStringLiteral("mailHtmlReaderModel"));
+        QVERIFY(model);
+        QTRY_VERIFY(!model->processing() && !model->nativeHtml().isEmpty());
+        QVERIFY(model->nativeHtml().contains(QStringLiteral("External image blocked")));
+
+        QQuickItem *allowed = mount(QStringLiteral("ReaderHarness.qml"),
+                                    {{"useWebView", false},
+                                     {"blockRemoteImages", false},
+                                     {"html", "<p>Native</p><img src=\"" + b + "/native-allowed.png\">"}});
+        QVERIFY(allowed);
+        QTRY_VERIFY_WITH_TIMEOUT(paths(server).contains(QStringLiteral("/native-allowed.png")),
+                                 kLoadTimeoutMs);
+        QCOMPARE(paths(server), QStringList{QStringLiteral("/native-allowed.png")});
+    }
+
+    void avatarPictureAndTheMissingSet()
+    {
+        QFile png(TestEnv::sourceDir() + QStringLiteral("/assets/branding/app_icon_rounded.png"));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        server.enqueue({200, "image/png", png.readAll()});
+        auto avatar = [&](const QString &email) {
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick\nimport Vontari\nSenderAvatar { radius: 19; initials: \"A\" }",
+                              QUrl());
+            auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+                {{"email", email}, {"baseUrl", server.baseUrl() + QStringLiteral("/")}}));
+            if (!item)
+                qWarning().noquote() << component.errorString();
+            else
+                item->setParentItem(window.contentItem());
+            mounted << item;
+            return item;
+        };
+        QQuickItem *found = avatar(QStringLiteral("Ana@Example.com"));
+        QVERIFY(found);
+        QTRY_VERIFY_WITH_TIMEOUT(found->property("showsPicture").toBool(), kLoadTimeoutMs);
+        QVERIFY(paths(server).first().startsWith(QStringLiteral("/api/avatar.php?h=")));
+
+        QQuickItem *missing = avatar(QStringLiteral("bob@example.com"));
+        QVERIFY(missing);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, kLoadTimeoutMs);
+        auto *picture = missing->findChild<QObject *>(QStringLiteral("senderAvatarPicture"));
+        QTRY_COMPARE(picture->property("status").toInt(), 3); // Error
+        QVERIFY(!missing->property("showsPicture").toBool());
+
+        QQuickItem *again = avatar(QStringLiteral("bob@example.com"));
+        QVERIFY(again);
+        QCOMPARE(
+            again->findChild<QObject *>(QStringLiteral("senderAvatarPicture"))->property("status").toInt(),
+            0);
+        sendControlRequest();
+        QCOMPARE(server.requests.size(), 2);
+    }
+
+    // The reader in web-view mode: "Show images" reloads the same view with images allowed; a new message
+    // key makes a new view.
+    void readerWebViewFollowsTheReaderState()
+    {
+        const QString b = server.baseUrl();
+        QQuickItem *harness = mount(QStringLiteral("ReaderHarness.qml"),
+                                    {{"useWebView", true},
+                                     {"blockRemoteImages", true},
+                                     {"html", "<p>News</p><img src=\"" + b + "/reader.png\" alt=\"r\">"}});
+        QVERIFY(harness);
+        auto *model = harness->findChild<MailHtmlReaderModel *>(QStringLiteral("mailHtmlReaderModel"));
+        QVERIFY(model);
+        QObject *first = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (first = harness->findChild<QObject *>(QStringLiteral("mail-html-a@example.com::inbox::1"))) &&
+                first->property("loadCount").toInt() > 0,
+            kLoadTimeoutMs);
+        QVERIFY(model->webDocument().contains(QStringLiteral("External image blocked")));
+        QVERIFY(!first->property("allowRemoteImages").toBool());
+
+        model->setLoadRemoteImages(true);
+        QTRY_VERIFY_WITH_TIMEOUT(paths(server).contains(QStringLiteral("/reader.png")), kLoadTimeoutMs);
+        QCOMPARE(harness->findChild<QObject *>(QStringLiteral("mail-html-a@example.com::inbox::1")), first);
+
+        harness->setProperty("messageKey", QStringLiteral("a@example.com::inbox::2"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            harness->findChild<QObject *>(QStringLiteral("mail-html-a@example.com::inbox::2")),
+            kLoadTimeoutMs);
+        QVERIFY(!model->loadRemoteImages());
+    }
+
+    // The native reader in each theme and in plain text, saved for a person to look at.
+    void screenshots()
+    {
+        const QString html = QStringLiteral(
+            "<h2>Oferta e javës</h2><p>Hello Ana, here is this week's <a "
+            "href=\"https://example.com\">offer</a>.</p>"
+            "<table width=\"640\" style=\"background:#fdf6e3\"><tr><td><b>Price</b></td><td>12,00 "
+            "€</td></tr></table>"
+            "<img src=\"https://cdn.example.com/banner.png\" alt=\"banner\">"
+            "<blockquote>A quoted line from an earlier message.</blockquote>");
+        QQuickItem *harness =
+            mount(QStringLiteral("ReaderHarness.qml"),
+                  {{"useWebView", false},
+                   {"blockRemoteImages", true},
+                   {"html", html},
+                   {"plainText", QStringLiteral("Hello Ana,\nhere is this week's offer.")}});
+        QVERIFY(harness);
+        auto *model = harness->findChild<MailHtmlReaderModel *>(QStringLiteral("mailHtmlReaderModel"));
+        QVERIFY(model);
+        for (const QString theme : {"original", "light", "dark"}) {
+            model->setThemeModeName(theme);
+            QTRY_VERIFY(!model->processing() && !model->nativeHtml().isEmpty());
+            const QImage image = window.grabWindow();
+            QVERIFY(!image.isNull());
+            QVERIFY(image.save(TestEnv::screenshotDir() + "/reader_native_" + theme + ".png"));
+        }
+        model->setPlainTextMode(true);
+        QTRY_VERIFY(!model->processing());
+        QVERIFY(window.grabWindow().save(TestEnv::screenshotDir() + "/reader_plain_text.png"));
+    }
+};
+
+READER_WEBENGINE_TEST_MAIN(TestMailHtmlView)
+#include "tst_mail_html_view.moc"

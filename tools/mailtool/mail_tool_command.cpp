@@ -156,6 +156,7 @@ QString MailToolCommand::usageText()
 {
     return QStringLiteral(
         "usage: vontari-mailtool ACCOUNT.json CALL [ARGUMENTS]\n"
+        "       vontari-mailtool sanitize [--remote-images] [--no-tracker-removal] [--dark] < MAIL.html\n"
         "\n"
         "ACCOUNT.json is a stored account (email, mail_password, imap_host, imap_port, imap_security,\n"
         "smtp_host, smtp_port, smtp_security). VONTARI_EXTRA_CA_CERTS names a PEM file of extra trusted "
@@ -177,6 +178,8 @@ QString MailToolCommand::usageText()
         "  send MESSAGE.json                   send a message (to, cc, bcc, subject, html, text,\n"
         "                                      attachments as file paths)\n"
         "  draft MESSAGE.json [REPLACE_UID]    save a server draft, replacing an earlier copy\n"
+        "\n"
+        "sanitize prints the complete document the reader would show for the HTML on standard input.\n"
         "\n"
         "Results are JSON on standard output. Service errors go to standard error with exit code 1,\n"
         "usage errors exit with 2.\n");

@@ -3,6 +3,7 @@
 #include "mail_tool_command.h"
 #include "mail_tool_error.h"
 #include "mail_tool_runner.h"
+#include "sanitize_command.h"
 
 #include "core/app_config.h"
 #include "core/localization.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,6 +58,28 @@ QCoro::Task<void> runCall(MailToolCommand command, int &exitCode)
     QCoreApplication::exit(exitCode);
 }
 
+// sanitize: HTML on standard input, the reader's document on standard output.
+int runSanitize(const QStringList &options)
+{
+    SanitizeCommand command;
+    try {
+        command = SanitizeCommand::parse(options);
+    } catch (const MailToolError &e) {
+        printError(e.message());
+        std::fputs(MailToolCommand::usageText().toStdString().c_str(), stderr);
+        return 2;
+    }
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        printError(QStringLiteral("Cannot read standard input."));
+        return 1;
+    }
+    const QByteArray document = command.run(QString::fromUtf8(input.readAll())).toUtf8();
+    std::fwrite(document.constData(), 1, size_t(document.size()), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -63,9 +87,13 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     AppText::use(QStringLiteral("en"));
 
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("sanitize"))
+        return runSanitize(arguments.mid(1));
+
     MailToolCommand command;
     try {
-        command = MailToolCommand::parse(QCoreApplication::arguments().mid(1));
+        command = MailToolCommand::parse(arguments);
     } catch (const MailToolError &e) {
         printError(e.message());
         std::fputs(MailToolCommand::usageText().toStdString().c_str(), stderr);

@@ -32,6 +32,7 @@ struct MimeMessage {
     QString messageId;
     QString inReplyTo;
     QStringList references;
+    QString listUnsubscribe; // "List-Unsubscribe" header as written (unfolded), empty when missing
 
     QList<MimePart> parts; // flattened, document order
     bool hasBody = false;  // parts come from a whole message (not only its envelope)

@@ -44,6 +44,7 @@ void readHeaders(GMimeMessage *message, MimeMessage &out)
     out.date = gmime::dateTime(g_mime_message_get_date(message));
     out.messageId = gmime::text(g_mime_message_get_message_id(message));
     out.inReplyTo = QString::fromUtf8(gmime::rawHeader(object, "In-Reply-To"));
+    out.listUnsubscribe = QString::fromUtf8(gmime::rawHeader(object, "List-Unsubscribe"));
     const QByteArray references = gmime::rawHeader(object, "References");
     if (!references.isEmpty()) {
         GMimeReferences *refs = g_mime_references_parse(nullptr, references.constData());

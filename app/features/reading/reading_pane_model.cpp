@@ -1,0 +1,396 @@
+#include "reading_pane_model.h"
+
+#include "core/localization.h"
+#include "core/log.h"
+#include "core/mail_core/cache/attachment_cache_manager.h"
+#include "core/mailbox/mailbox_controller.h"
+#include "core/mailbox/presentation/account_color.h"
+#include "core/mailbox/reading/attachment_action.h"
+#include "core/mailbox/reading/attachment_action_exception.h"
+#include "core/mailbox/reading/attachment_security.h"
+#include "core/mailbox/reading/attachment_service.h"
+#include "core/mailbox/reading/reading_pane_texts.h"
+#include "core/mailbox/reading/unsubscribe_target.h"
+#include "core/text/safe_text.h"
+#include "core/uncaught_errors.h"
+#include "models/mail_folder_item.h"
+
+#include <QColor>
+#include <QFile>
+
+ReadingPaneModel::ReadingPaneModel(QObject *parent) : QObject(parent), m_attachments(this) {}
+
+ReadingPaneModel::~ReadingPaneModel()
+{
+    *m_alive = false;
+}
+
+// ---- fed by the screen -------------------------------------------------------------------------------
+
+void ReadingPaneModel::setItem(std::optional<UnifiedMailItem> item)
+{
+    if (item == m_item)
+        return;
+    if (item) {
+        const QString key = item->uniqueKey();
+        if (m_readerMessageKey != key) {
+            m_readerMessageKey = key;
+            m_detailsExpanded = false;
+            m_autoHide.reset();
+        }
+    }
+    m_item = std::move(item);
+    m_attachments.setAttachments(m_item ? m_item->message().attachments() : QList<MailAttachmentItem>());
+    emit changed();
+    emit readerStateChanged();
+}
+
+void ReadingPaneModel::setOpening(bool opening)
+{
+    if (opening == m_opening)
+        return;
+    m_opening = opening;
+    emit changed();
+}
+
+void ReadingPaneModel::setDrafts(bool isDrafts)
+{
+    if (isDrafts == m_isDrafts)
+        return;
+    m_isDrafts = isDrafts;
+    emit changed();
+}
+
+void ReadingPaneModel::setPrivacy(bool blockRemoteImages, bool blockTrackingPixels)
+{
+    if (blockRemoteImages == m_blockRemoteImages && blockTrackingPixels == m_blockTrackingPixels)
+        return;
+    m_blockRemoteImages = blockRemoteImages;
+    m_blockTrackingPixels = blockTrackingPixels;
+    emit changed();
+}
+
+void ReadingPaneModel::setAvatarBaseUrl(const QString &baseUrl)
+{
+    if (baseUrl == m_avatarBaseUrl)
+        return;
+    m_avatarBaseUrl = baseUrl;
+    emit changed();
+}
+
+void ReadingPaneModel::setDataDir(const QString &dataDir)
+{
+    m_ownService.reset();
+    m_ownCache = std::make_unique<AttachmentCacheManager>(dataDir);
+    m_ownService = std::make_unique<AttachmentService>(*m_ownCache);
+    m_service = m_ownService.get();
+}
+
+void ReadingPaneModel::setAttachmentService(AttachmentService *service)
+{
+    m_service = service;
+}
+
+void ReadingPaneModel::setAlbanian(bool albanian)
+{
+    if (albanian == m_albanian)
+        return;
+    m_albanian = albanian;
+    m_attachments.refreshTexts();
+    emit changed();
+}
+
+// ---- state -------------------------------------------------------------------------------------------
+
+QString ReadingPaneModel::subject() const
+{
+    if (!m_item)
+        return {};
+    const QString subject = m_item->message().subject().trimmed();
+    return subject.isEmpty() ? AppText::tr(QStringLiteral("(No subject)"), QStringLiteral("(Pa subjekt)"))
+                             : subject;
+}
+
+QString ReadingPaneModel::senderLabel() const
+{
+    return m_item ? ReadingPaneTexts::senderLabel(m_item->message()) : QString();
+}
+
+QString ReadingPaneModel::senderEmail() const
+{
+    return m_item ? m_item->message().senderEmail() : QString();
+}
+
+QString ReadingPaneModel::senderSuffix() const
+{
+    return m_item ? ReadingPaneTexts::senderAddressSuffix(m_item->message()) : QString();
+}
+
+QString ReadingPaneModel::senderInitial() const
+{
+    return SafeText::initial(senderLabel());
+}
+
+QString ReadingPaneModel::fullDate() const
+{
+    return m_item ? ReadingPaneTexts::_formatFullDate(m_item->message().receivedAt()) : QString();
+}
+
+QString ReadingPaneModel::recipientLine() const
+{
+    return m_item ? ReadingPaneTexts::recipientLine(m_item->message(), m_item->accountEmail()) : QString();
+}
+
+QString ReadingPaneModel::attachmentLinkText() const
+{
+    return ReadingPaneTexts::attachmentLinkText(attachmentCount());
+}
+
+QString ReadingPaneModel::attachmentsTitle() const
+{
+    return ReadingPaneTexts::attachmentsTitle(attachmentCount());
+}
+
+QString ReadingPaneModel::unsubscribeTarget() const
+{
+    if (!m_item)
+        return {};
+    const auto target = UnsubscribeTarget::_unsubscribeTarget(m_item->message().message().listUnsubscribe);
+    return target ? target->toString() : QString();
+}
+
+bool ReadingPaneModel::hasHtml() const
+{
+    return m_item && m_item->message().hasHtmlBody();
+}
+
+QString ReadingPaneModel::html() const
+{
+    return m_item ? m_item->message().bodyHtml().value_or(QString()) : QString();
+}
+
+QString ReadingPaneModel::plainText() const
+{
+    return m_item ? m_item->message().bodyText() : QString();
+}
+
+QVariantList ReadingPaneModel::inlineResources() const
+{
+    QVariantList list;
+    if (!m_item)
+        return list;
+    for (const MailAttachmentItem &resource : m_item->message().inlineResources()) {
+        list << QVariantMap{{QStringLiteral("contentId"), resource.contentId.value_or(QString())},
+                            {QStringLiteral("mimeType"), resource.mimeType},
+                            {QStringLiteral("dataBase64"),
+                             QString::fromLatin1(resource.data.value_or(QByteArray()).toBase64())}};
+    }
+    return list;
+}
+
+QString ReadingPaneModel::messageKey() const
+{
+    return m_item ? m_item->uniqueKey() : QString();
+}
+
+bool ReadingPaneModel::isFlagged() const
+{
+    return m_item && m_item->message().isFlagged();
+}
+
+bool ReadingPaneModel::isDrafts() const
+{
+    if (!m_item)
+        return false;
+    if (m_isDrafts)
+        return true;
+    // Without word from the screen, the folder's path decides (special-use flags are not known here).
+    Mailbox mailbox;
+    mailbox.path = m_item->folderPath();
+    return MailFolderItem(mailbox).isDrafts();
+}
+
+bool ReadingPaneModel::bodyLoading() const
+{
+    return m_item && m_opening && !hasHtml() &&
+           MailboxController::_messageBodyNeedsHydration(m_item->message());
+}
+
+QString ReadingPaneModel::accountColor() const
+{
+    if (!m_item)
+        return {};
+    return QColor::fromRgba(AccountColor::_avatarColor(m_item->accountEmail())).name(QColor::HexArgb);
+}
+
+QString ReadingPaneModel::accountEmail() const
+{
+    return m_item ? m_item->accountEmail() : QString();
+}
+
+QString ReadingPaneModel::saveDialogTitle() const
+{
+    return AttachmentService::saveDialogTitle();
+}
+
+// ---- commands ----------------------------------------------------------------------------------------
+
+void ReadingPaneModel::onReaderScroll(double offset)
+{
+    if (m_autoHide._onReaderScroll(offset))
+        emit readerStateChanged();
+}
+
+void ReadingPaneModel::toggleDetails()
+{
+    m_detailsExpanded = !m_detailsExpanded;
+    m_autoHide.setHidden(false);
+    emit readerStateChanged();
+}
+
+void ReadingPaneModel::expandDetails()
+{
+    if (!m_detailsExpanded)
+        toggleDetails();
+}
+
+void ReadingPaneModel::setHeaderHeight(double height)
+{
+    if (m_autoHide.setHeaderHeight(height))
+        emit readerStateChanged();
+}
+
+void ReadingPaneModel::requestAction(const QString &name)
+{
+    if (m_item)
+        emit actionRequested(name);
+}
+
+bool ReadingPaneModel::attachmentBlocked(int index) const
+{
+    const MailAttachmentItem *attachment = m_attachments.at(index);
+    return attachment && AttachmentService::inspect(*attachment).blocked;
+}
+
+QStringList ReadingPaneModel::attachmentReasons(int index) const
+{
+    const MailAttachmentItem *attachment = m_attachments.at(index);
+    return attachment ? AttachmentService::inspect(*attachment).reasons : QStringList();
+}
+
+QString ReadingPaneModel::attachmentName(int index) const
+{
+    const MailAttachmentItem *attachment = m_attachments.at(index);
+    return attachment ? attachment->fileName : QString();
+}
+
+QString ReadingPaneModel::suggestedFileName(int index) const
+{
+    return AttachmentSecurity::sanitizeFileName(attachmentName(index));
+}
+
+void ReadingPaneModel::previewAttachment(int index)
+{
+    UncaughtErrors::runDetached(_previewAttachment(index));
+}
+
+void ReadingPaneModel::openAttachment(int index)
+{
+    UncaughtErrors::runDetached(_openAttachment(index));
+}
+
+void ReadingPaneModel::saveAttachment(int index, const QUrl &fileUrl)
+{
+    const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : QString();
+    UncaughtErrors::runDetached(_saveAttachment(index, path));
+}
+
+QString ReadingPaneModel::formatBytes(qint64 size) const
+{
+    return ReadingPaneTexts::_formatBytes(size);
+}
+
+QCoro::Task<void> ReadingPaneModel::_previewAttachment(int index)
+{
+    QString none;
+    co_await _runAttachmentAction(index, Action::preview, none);
+}
+
+QCoro::Task<void> ReadingPaneModel::_openAttachment(int index)
+{
+    QString none;
+    co_await _runAttachmentAction(index, Action::open, none);
+}
+
+QCoro::Task<void> ReadingPaneModel::_saveAttachment(int index, QString path)
+{
+    co_await _runAttachmentAction(index, Action::save, path);
+}
+
+QCoro::Task<void> ReadingPaneModel::_runAttachmentAction(int index, Action action, QString path)
+{
+    const MailAttachmentItem *found = m_attachments.at(index);
+    if (!found)
+        co_return;
+    const MailAttachmentItem attachment = *found;
+    if (!m_item) {
+        emit snack(AttachmentAction::noMessageText());
+        co_return;
+    }
+    if (!m_service) {
+        emit snack(AppText::tr(QStringLiteral("The attachment could not be opened."),
+                               QStringLiteral("Attachment-i nuk mund të hapej.")));
+        co_return;
+    }
+    const AttachmentCacheIdentity identity = AttachmentAction::_attachmentIdentity(
+        m_item->accountEmail(), m_item->folderPath(), m_item->message().message());
+    const QString key = AttachmentAction::_attachmentActionKey(attachment);
+    if (m_busyKeys.contains(key))
+        co_return;
+    m_busyKeys.insert(key);
+    m_attachments.setBusyKeys(m_busyKeys);
+    const std::shared_ptr<bool> alive = m_alive;
+    AttachmentService *service = m_service;
+    QString failure;
+    QString result;
+    try {
+        if (action == Action::save)
+            result = co_await service->saveAs(attachment, identity, path);
+        else if (action == Action::open)
+            result = co_await service->open(attachment, identity);
+        else
+            result = co_await service->materialize(attachment, identity);
+    } catch (const AttachmentActionException &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromStdString(error.what());
+    }
+    if (!*alive)
+        co_return;
+    m_busyKeys.remove(key);
+    m_attachments.setBusyKeys(m_busyKeys);
+    if (!failure.isEmpty()) {
+        emit snack(failure);
+        co_return;
+    }
+    if (action == Action::save) {
+        emit snack(AppText::tr(QStringLiteral("Saved to "), QStringLiteral("U ruajt te ")) + result);
+    } else if (action == Action::preview) {
+        QVariantMap preview;
+        preview.insert(QStringLiteral("index"), index);
+        preview.insert(QStringLiteral("fileName"), attachment.fileName);
+        preview.insert(QStringLiteral("source"), QUrl::fromLocalFile(result));
+        QString kind = QStringLiteral("text");
+        if (attachment.isImage())
+            kind = QStringLiteral("image");
+        else if (attachment.isPdf())
+            kind = QStringLiteral("pdf");
+        preview.insert(QStringLiteral("kind"), kind);
+        QFile file(result);
+        qint64 byteCount = file.size();
+        if (kind == QLatin1String("text") && file.open(QIODevice::ReadOnly))
+            preview.insert(QStringLiteral("text"), QString::fromUtf8(file.readAll()));
+        preview.insert(QStringLiteral("documentId"), AttachmentAction::pdfDocumentId(attachment, byteCount));
+        emit previewReady(preview);
+    }
+}

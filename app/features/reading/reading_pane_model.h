@@ -1,0 +1,183 @@
+#pragma once
+
+#include "core/mailbox/reading/header_auto_hide.h"
+#include "core/mailbox/unified_mail_item.h"
+#include "reading_attachment_list_model.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class AttachmentCacheManager;
+class AttachmentService;
+
+// The reading pane of the mailbox screen: what it shows of the open message (header texts, attachments,
+// body, privacy switches), its per-message state (details, header auto-hide) and the attachment actions.
+// The screen's view model feeds it (setItem, setOpening, setPrivacy, ...) and answers actionRequested for
+// the message actions. Lives on the UI thread.
+class ReadingPaneModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool hasItem READ hasItem NOTIFY changed)
+    Q_PROPERTY(QString subject READ subject NOTIFY changed)
+    Q_PROPERTY(QString senderLabel READ senderLabel NOTIFY changed)
+    Q_PROPERTY(QString senderEmail READ senderEmail NOTIFY changed)
+    Q_PROPERTY(QString senderSuffix READ senderSuffix NOTIFY changed)
+    Q_PROPERTY(QString senderInitial READ senderInitial NOTIFY changed)
+    Q_PROPERTY(QString fullDate READ fullDate NOTIFY changed)
+    Q_PROPERTY(QString recipientLine READ recipientLine NOTIFY changed)
+    Q_PROPERTY(ReadingAttachmentListModel *attachments READ attachments CONSTANT)
+    Q_PROPERTY(int attachmentCount READ attachmentCount NOTIFY changed)
+    Q_PROPERTY(QString attachmentLinkText READ attachmentLinkText NOTIFY changed)
+    Q_PROPERTY(QString attachmentsTitle READ attachmentsTitle NOTIFY changed)
+    Q_PROPERTY(bool unsubscribeAvailable READ unsubscribeAvailable NOTIFY changed)
+    Q_PROPERTY(QString unsubscribeTarget READ unsubscribeTarget NOTIFY changed)
+    Q_PROPERTY(bool hasHtml READ hasHtml NOTIFY changed)
+    Q_PROPERTY(QString html READ html NOTIFY changed)
+    Q_PROPERTY(QString plainText READ plainText NOTIFY changed)
+    Q_PROPERTY(QVariantList inlineResources READ inlineResources NOTIFY changed)
+    Q_PROPERTY(QString messageKey READ messageKey NOTIFY changed)
+    Q_PROPERTY(bool isFlagged READ isFlagged NOTIFY changed)
+    Q_PROPERTY(bool isDrafts READ isDrafts NOTIFY changed)
+    Q_PROPERTY(bool opening READ opening NOTIFY changed)
+    Q_PROPERTY(bool bodyLoading READ bodyLoading NOTIFY changed)
+    Q_PROPERTY(bool readerDetailsExpanded READ readerDetailsExpanded NOTIFY readerStateChanged)
+    Q_PROPERTY(bool readerHeaderHidden READ readerHeaderHidden NOTIFY readerStateChanged)
+    Q_PROPERTY(double readerHeaderHeight READ readerHeaderHeight NOTIFY readerStateChanged)
+    Q_PROPERTY(QString accountColor READ accountColor NOTIFY changed)
+    Q_PROPERTY(QString accountEmail READ accountEmail NOTIFY changed)
+    Q_PROPERTY(QString avatarBaseUrl READ avatarBaseUrl NOTIFY changed)
+    Q_PROPERTY(bool blockRemoteImages READ blockRemoteImages NOTIFY changed)
+    Q_PROPERTY(bool blockTrackingPixels READ blockTrackingPixels NOTIFY changed)
+    Q_PROPERTY(QString saveDialogTitle READ saveDialogTitle NOTIFY changed)
+    // Set by the pane from AppTranslation.albanian: the C++ texts are read again when it changes.
+    Q_PROPERTY(bool albanian READ albanian WRITE setAlbanian NOTIFY changed)
+
+public:
+    explicit ReadingPaneModel(QObject *parent = nullptr);
+    ~ReadingPaneModel() override;
+
+    // ---- fed by the screen ---------------------------------------------------------------------------
+    // The open message (none: the empty pane). A new unique key collapses the details, shows the header and
+    // resets the last reader offset.
+    void setItem(std::optional<UnifiedMailItem> item);
+    // Whether the open message is being opened (its key is the opening key): the progress bar, and
+    // "Loading…" for a body that still needs the full download.
+    void setOpening(bool opening);
+    // Whether the open message's folder is a Drafts folder ("Edit draft").
+    void setDrafts(bool isDrafts);
+    void setPrivacy(bool blockRemoteImages, bool blockTrackingPixels);
+    void setAvatarBaseUrl(const QString &baseUrl);
+    // The attachment cache lives in dataDir (AppConfig::dataDir); the model creates its attachment service
+    // over it. Call once per mailbox screen.
+    void setDataDir(const QString &dataDir);
+    // Uses an attachment service owned by someone else instead (tests); it must outlive the model.
+    void setAttachmentService(AttachmentService *service);
+
+    // ---- state -----------------------------------------------------------------------------------------
+    const std::optional<UnifiedMailItem> &item() const { return m_item; }
+    bool hasItem() const { return m_item.has_value(); }
+    QString subject() const;
+    QString senderLabel() const;
+    QString senderEmail() const;
+    QString senderSuffix() const;
+    QString senderInitial() const;
+    QString fullDate() const;
+    QString recipientLine() const;
+    ReadingAttachmentListModel *attachments() { return &m_attachments; }
+    int attachmentCount() const { return m_attachments.rowCount(); }
+    QString attachmentLinkText() const;
+    QString attachmentsTitle() const;
+    bool unsubscribeAvailable() const { return !unsubscribeTarget().isEmpty(); }
+    QString unsubscribeTarget() const;
+    bool hasHtml() const;
+    QString html() const;
+    QString plainText() const;
+    QVariantList inlineResources() const;
+    QString messageKey() const;
+    bool isFlagged() const;
+    bool isDrafts() const;
+    bool opening() const { return m_opening; }
+    bool bodyLoading() const;
+    bool readerDetailsExpanded() const { return m_detailsExpanded; }
+    bool readerHeaderHidden() const { return m_autoHide.hidden(); }
+    double readerHeaderHeight() const { return m_autoHide.headerHeight(); }
+    double lastReaderOffset() const { return m_autoHide.lastOffset(); }
+    QString accountColor() const;
+    QString accountEmail() const;
+    QString avatarBaseUrl() const { return m_avatarBaseUrl; }
+    bool blockRemoteImages() const { return m_blockRemoteImages; }
+    bool blockTrackingPixels() const { return m_blockTrackingPixels; }
+    QString saveDialogTitle() const;
+    bool albanian() const { return m_albanian; }
+    void setAlbanian(bool albanian);
+    const QSet<QString> &busyAttachmentKeys() const { return m_busyKeys; }
+
+    // ---- commands from the pane ------------------------------------------------------------------------
+    // The reader's scroll offset: header auto-hide.
+    Q_INVOKABLE void onReaderScroll(double offset);
+    Q_INVOKABLE void toggleDetails();
+    Q_INVOKABLE void expandDetails();
+    // The header's rendered height, measured after each frame.
+    Q_INVOKABLE void setHeaderHeight(double height);
+    // archive, delete, unread, flag, reply, replyAll, forward, editDraft, unsubscribe: answered by the
+    // screen.
+    Q_INVOKABLE void requestAction(const QString &name);
+    // Whether the attachment's security report blocks it (the pane asks before any action), and its reasons.
+    Q_INVOKABLE bool attachmentBlocked(int index) const;
+    Q_INVOKABLE QStringList attachmentReasons(int index) const;
+    Q_INVOKABLE QString attachmentName(int index) const;
+    // The cleaned file name the save dialog proposes.
+    Q_INVOKABLE QString suggestedFileName(int index) const;
+    // Resolves the bytes and emits previewReady.
+    Q_INVOKABLE void previewAttachment(int index);
+    Q_INVOKABLE void openAttachment(int index);
+    // fileUrl: the save dialog's choice; empty when it was cancelled.
+    Q_INVOKABLE void saveAttachment(int index, const QUrl &fileUrl = QUrl());
+    Q_INVOKABLE QString formatBytes(qint64 size) const;
+
+    // The coroutines behind the commands (awaitable in tests).
+    QCoro::Task<void> _previewAttachment(int index);
+    QCoro::Task<void> _openAttachment(int index);
+    QCoro::Task<void> _saveAttachment(int index, QString path);
+
+signals:
+    void changed();
+    // Details, header hidden and header height: the per-message reader state, apart from the message's
+    // texts so that scrolling and measuring do not re-evaluate everything else.
+    void readerStateChanged();
+    // A short message at the bottom of the screen.
+    void snack(const QString &text);
+    void actionRequested(const QString &name);
+    // {index, fileName, kind: "image" | "pdf" | "text", source (file URL), text, documentId}
+    void previewReady(const QVariantMap &preview);
+
+private:
+    enum class Action { preview, open, save };
+    QCoro::Task<void> _runAttachmentAction(int index, Action action, QString path);
+
+    std::optional<UnifiedMailItem> m_item;
+    std::optional<QString> m_readerMessageKey;
+    bool m_detailsExpanded = false;
+    HeaderAutoHide m_autoHide;
+    bool m_opening = false;
+    bool m_isDrafts = false;
+    bool m_blockRemoteImages = false;
+    bool m_blockTrackingPixels = true;
+    bool m_albanian = false;
+    QString m_avatarBaseUrl;
+    ReadingAttachmentListModel m_attachments;
+    QSet<QString> m_busyKeys;
+    std::unique_ptr<AttachmentCacheManager> m_ownCache;
+    std::unique_ptr<AttachmentService> m_ownService;
+    AttachmentService *m_service = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

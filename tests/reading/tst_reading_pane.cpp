@@ -1,0 +1,241 @@
+// The reading pane as a user meets it: ReadingPane.qml offscreen over a model fed with a real parsed
+// message, driven by objectName. Checks the header texts, the attachment cards, the unsafe-attachment
+// question and the preview, and saves screenshots (English and Albanian, wide and narrow).
+#include "core/localization.h"
+#include "core/mail_core/cache/attachment_cache_manager.h"
+#include "core/mailbox/reading/attachment_service.h"
+#include "features/reading/reading_pane_model.h"
+#include "reading_pane_fixture.h"
+#include "reading_test_message.h"
+#include "support/test_env.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using ReadingPaneFixture::kAccount;
+using ReadingPaneFixture::Pane;
+
+UnifiedMailItem newsletter()
+{
+    return UnifiedMailItem(kAccount, QStringLiteral("INBOX"),
+                           ReadingTestMessage::parse(ReadingTestMessage::newsletterMime(), 7));
+}
+
+} // namespace
+
+class ReadingPaneScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
+    void emptyPane()
+    {
+        Pane pane(QSize(900, 700), false, false);
+        QVERIFY(pane.root);
+        QTRY_VERIFY(pane.shown(QStringLiteral("readingEmptyText")));
+        QCOMPARE(pane.text(QStringLiteral("readingEmptyText")),
+                 QStringLiteral("Select an email to read it."));
+        pane.shoot(QStringLiteral("reading_empty_en"));
+    }
+
+    void headerAndCards_data()
+    {
+        QTest::addColumn<bool>("albanian");
+        QTest::addColumn<bool>("mobile");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en wide") << false << false << QSize(1000, 800);
+        QTest::newRow("sq wide") << true << false << QSize(1000, 800);
+        QTest::newRow("en narrow") << false << true << QSize(420, 860);
+        QTest::newRow("sq narrow") << true << true << QSize(420, 860);
+    }
+    void headerAndCards()
+    {
+        QFETCH(bool, albanian);
+        QFETCH(bool, mobile);
+        QFETCH(QSize, size);
+        Pane pane(size, mobile, albanian);
+        QVERIFY(pane.root);
+        pane.model.setItem(newsletter());
+        QTRY_VERIFY(pane.shown(QStringLiteral("readingSubject")));
+        QVERIFY(!pane.shown(QStringLiteral("readingEmptyText")));
+        QCOMPARE(pane.text(QStringLiteral("readingSubject")),
+                 QStringLiteral("Raporti tremujor dhe takimi i së hënë"));
+        QCOMPARE(pane.find(QStringLiteral("readingSender"))->property("plainText").toString(),
+                 QStringLiteral("Arta Krasniqi  <arta@lajme.example.org>"));
+        QCOMPARE(pane.text(QStringLiteral("readingDate")), pane.model.fullDate());
+        QVERIFY(!pane.model.fullDate().isEmpty());
+        const QString to = albanian ? QStringLiteral("Për: ") : QStringLiteral("To: ");
+        QVERIFY(
+            pane.text(QStringLiteral("readingRecipients")).startsWith(to + QStringLiteral("Besnik Hoxha")));
+        QCOMPARE(pane.text(QStringLiteral("readingAttachmentLink")),
+                 albanian ? QStringLiteral("4 bashkëngjitje") : QStringLiteral("4 attachments"));
+        QVERIFY(pane.shown(QStringLiteral("readingPlainBody")));
+        QCOMPARE(pane.shown(QStringLiteral("readingBackButton")), mobile);
+        QCOMPARE(pane.shown(QStringLiteral("replyButtonNarrow")), mobile);
+        QCOMPARE(pane.shown(QStringLiteral("replyButton")), !mobile);
+        QVERIFY(!pane.shown(QStringLiteral("attachmentCard0")));
+        const QString suffix =
+            QLatin1String(albanian ? "_sq" : "_en") + QLatin1String(mobile ? "_narrow" : "_wide");
+        pane.shoot(QStringLiteral("reading_collapsed") + suffix);
+
+        // The link opens the details: unsubscribe and one card per attachment.
+        pane.click(QStringLiteral("readingAttachmentLink"));
+        QTRY_VERIFY(pane.model.readerDetailsExpanded());
+        QTRY_VERIFY(pane.shown(QStringLiteral("attachmentCard3")));
+        QVERIFY(pane.shown(QStringLiteral("readingUnsubscribeButton")));
+        QCOMPARE(pane.text(QStringLiteral("readingUnsubscribeButton")),
+                 albanian ? QStringLiteral("Çregjistrohu nga kjo listë") : QStringLiteral("Unsubscribe"));
+        QCOMPARE(pane.text(QStringLiteral("readingAttachmentsTitle")),
+                 albanian ? QStringLiteral("Bashkëngjitje (4)") : QStringLiteral("Attachments (4)"));
+        const QStringList names{QStringLiteral("raporti.pdf"), QStringLiteral("grafiku.png"),
+                                QStringLiteral("shenimet.txt"), QStringLiteral("invoice.pdf.exe")};
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem *card = pane.find(QStringLiteral("attachmentCard%1").arg(i));
+            QVERIFY(card);
+            QCOMPARE(card->property("name").toString(), names.at(i));
+            QCOMPARE(card->property("blocked").toBool(), i == 3);
+            QVERIFY(card->width() <= 380);
+        }
+        QQuickItem *warning = Pane::findVisual(pane.find(QStringLiteral("attachmentCard3")),
+                                               QStringLiteral("attachmentWarning"));
+        QVERIFY(warning && warning->isVisible());
+        QCOMPARE(warning->property("text").toString(),
+                 albanian ? QStringLiteral("Paralajmërim sigurie") : QStringLiteral("Security warning"));
+        pane.shoot(QStringLiteral("reading_expanded") + suffix);
+    }
+
+    // An action on a blocked attachment asks first: Cancel does nothing, Continue goes on.
+    void unsafeAttachmentAsksFirst()
+    {
+        Pane pane(QSize(1000, 800), false, false);
+        pane.model.setItem(newsletter());
+        pane.model.expandDetails();
+        QTRY_VERIFY(pane.shown(QStringLiteral("attachmentCard3")));
+        QQuickItem *card = pane.find(QStringLiteral("attachmentCard3"));
+        QQuickItem *open = Pane::findVisual(card, QStringLiteral("attachmentOpenButton"));
+        QVERIFY(open);
+        const QPointF center = open->mapToScene(QPointF(open->width() / 2, open->height() / 2));
+        QTest::mouseClick(&pane.window, Qt::LeftButton, {}, center.toPoint());
+        QObject *dialog = pane.popup(QStringLiteral("unsafeAttachmentDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QTRY_VERIFY(pane.shown(QStringLiteral("unsafeAttachmentTitle")));
+        QCOMPARE(pane.text(QStringLiteral("unsafeAttachmentTitle")),
+                 QStringLiteral("Potentially unsafe attachment"));
+        QCOMPARE(pane.text(QStringLiteral("unsafeAttachmentName")), QStringLiteral("invoice.pdf.exe"));
+        pane.shoot(QStringLiteral("reading_unsafe_attachment_en"));
+        pane.click(QStringLiteral("unsafeAttachmentCancel"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(pane.opened.isEmpty());
+
+        QVERIFY(QMetaObject::invokeMethod(pane.root, "runAttachmentAction", Q_ARG(QVariant, 3),
+                                          Q_ARG(QVariant, QStringLiteral("open"))));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QTRY_VERIFY(pane.shown(QStringLiteral("unsafeAttachmentContinue")));
+        pane.click(QStringLiteral("unsafeAttachmentContinue"));
+        QTRY_COMPARE(pane.opened.size(), 1);
+        QVERIFY(pane.opened.first().endsWith(QStringLiteral("invoice.pdf.exe")));
+        QTRY_VERIFY(pane.model.busyAttachmentKeys().isEmpty());
+    }
+
+    void textPreview()
+    {
+        Pane pane(QSize(1000, 800), false, true);
+        pane.model.setItem(newsletter());
+        QObject *dialog = pane.popup(QStringLiteral("attachmentPreviewDialog"));
+        QVERIFY(dialog);
+        pane.model.previewAttachment(2);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QTRY_VERIFY(pane.shown(QStringLiteral("previewText")));
+        QVERIFY(pane.text(QStringLiteral("previewText")).startsWith(QStringLiteral("Shënime nga takimi")));
+        QCOMPARE(pane.text(QStringLiteral("previewFileName")), QStringLiteral("shenimet.txt"));
+        pane.shoot(QStringLiteral("reading_preview_text_sq"));
+    }
+
+    void imagePreview()
+    {
+        Pane pane(QSize(1000, 800), false, false);
+        pane.model.setItem(newsletter());
+        QObject *dialog = pane.popup(QStringLiteral("attachmentPreviewDialog"));
+        pane.model.previewAttachment(1);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QTRY_VERIFY(pane.shown(QStringLiteral("previewImage")));
+        pane.shoot(QStringLiteral("reading_preview_image_en"));
+    }
+
+    void pdfPreview()
+    {
+        Pane pane(QSize(1000, 800), false, false);
+        pane.model.setItem(newsletter());
+        QObject *dialog = pane.popup(QStringLiteral("attachmentPreviewDialog"));
+        pane.model.previewAttachment(0);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QTRY_VERIFY(pane.shown(QStringLiteral("pdfPreviewView")) ||
+                    pane.shown(QStringLiteral("pdfPreviewFailure")));
+        pane.shoot(QStringLiteral("reading_preview_pdf_en"));
+        QVERIFY(!pane.shown(QStringLiteral("pdfPreviewFailure")));
+        QVERIFY(pane.shown(QStringLiteral("pdfPreviewView")));
+    }
+
+    void brokenPdfPreview()
+    {
+        Pane pane(QSize(1000, 800), false, true);
+        MailMessageItem::Fields fields;
+        fields.subject = QStringLiteral("Broken");
+        const QByteArray junk("%PDF-1.4 this is not really a PDF");
+        fields.attachments = {MailAttachmentItem{QStringLiteral("broken.pdf"),
+                                                 QStringLiteral("application/pdf"), junk.size(), junk}};
+        pane.model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"), MailMessageItem(fields)));
+        QObject *dialog = pane.popup(QStringLiteral("attachmentPreviewDialog"));
+        pane.model.previewAttachment(0);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QTRY_VERIFY(pane.shown(QStringLiteral("pdfPreviewFailure")));
+        QCOMPARE(pane.text(QStringLiteral("pdfPreviewFailure")),
+                 QStringLiteral("Ky PDF nuk shfaqet dot këtu. Përdor Hap ose Ruaj."));
+        pane.shoot(QStringLiteral("reading_preview_pdf_failure_sq"));
+    }
+
+    // Without the web view, an HTML body is shown by the reader's native form inside the column.
+    void htmlBodyWithoutWebView()
+    {
+        Pane pane(QSize(1000, 800), false, false);
+        pane.model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"),
+                                           ReadingTestMessage::parse(ReadingTestMessage::htmlMime(), 9)));
+        QTRY_VERIFY(pane.shown(QStringLiteral("readingReader")));
+        QVERIFY(!pane.shown(QStringLiteral("readingPlainBody")));
+        QCOMPARE(pane.text(QStringLiteral("readingSubject")), QStringLiteral("Welcome"));
+        QCOMPARE(pane.text(QStringLiteral("readingRecipients")), QStringLiteral("To: me@vontari.test"));
+        pane.shoot(QStringLiteral("reading_html_native_en"));
+    }
+
+    void toolbarActions()
+    {
+        Pane pane(QSize(1000, 800), false, false);
+        pane.model.setItem(newsletter());
+        QSignalSpy actions(&pane.model, &ReadingPaneModel::actionRequested);
+        for (const char *name : {"readingArchiveButton", "readingDeleteButton", "readingUnreadButton",
+                                 "readingFlagButton", "replyButton", "replyAllButton", "forwardButton"})
+            pane.click(QString::fromLatin1(name));
+        QCOMPARE(actions.size(), 7);
+        QCOMPARE(actions.at(3).at(0).toString(), QStringLiteral("flag"));
+        QCOMPARE(pane.find(QStringLiteral("readingFlagButton"))->property("tip").toString(),
+                 QStringLiteral("Add flag"));
+        QVERIFY(!pane.shown(QStringLiteral("readingEditDraftButton")));
+    }
+};
+
+QTEST_MAIN(ReadingPaneScreenTest)
+#include "tst_reading_pane.moc"

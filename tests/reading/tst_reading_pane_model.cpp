@@ -1,0 +1,246 @@
+// The reading pane's model over real parsed messages: header texts, attachment rows, the per-message state,
+// message actions, and attachment actions over the real attachment cache in temporary folders.
+#include "core/localization.h"
+#include "core/mail_core/cache/attachment_cache_manager.h"
+#include "core/mailbox/reading/attachment_service.h"
+#include "core/mailbox/reading/reading_pane_texts.h"
+#include "features/reading/reading_pane_model.h"
+#include "reading_test_message.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using TestTask::run;
+
+namespace {
+
+const QString kAccount = QStringLiteral("me@vontari.test");
+
+UnifiedMailItem newsletter(qint64 uid = 7, const QString &folder = QStringLiteral("INBOX"))
+{
+    return UnifiedMailItem(kAccount, folder,
+                           ReadingTestMessage::parse(ReadingTestMessage::newsletterMime(), uid));
+}
+
+QVariant role(ReadingAttachmentListModel *list, int row, const QByteArray &name)
+{
+    return list->data(list->index(row), list->roleNames().key(name));
+}
+
+} // namespace
+
+class ReadingPaneModelTest : public QObject {
+    Q_OBJECT
+
+    struct Services {
+        QTemporaryDir data;
+        QTemporaryDir temp;
+        AttachmentCacheManager cache{data.path()};
+        QStringList opened;
+        AttachmentService service{cache, temp.path(), [this](const QString &path) {
+                                      opened << path;
+                                      return QString();
+                                  }};
+    };
+
+private slots:
+    void cleanup() { AppText::use(QStringLiteral("en")); }
+
+    void emptyPane()
+    {
+        ReadingPaneModel model;
+        QVERIFY(!model.hasItem());
+        QCOMPARE(model.subject(), QString());
+        QCOMPARE(model.attachmentCount(), 0);
+        QSignalSpy actions(&model, &ReadingPaneModel::actionRequested);
+        model.requestAction(QStringLiteral("archive"));
+        QCOMPARE(actions.size(), 0);
+    }
+
+    void headerTexts()
+    {
+        ReadingPaneModel model;
+        QSignalSpy changed(&model, &ReadingPaneModel::changed);
+        const UnifiedMailItem item = newsletter();
+        model.setItem(item);
+        QVERIFY(changed.size() >= 1);
+        QVERIFY(model.hasItem());
+        QCOMPARE(model.subject(), QStringLiteral("Raporti tremujor dhe takimi i së hënë"));
+        QCOMPARE(model.senderLabel(), QStringLiteral("Arta Krasniqi"));
+        QCOMPARE(model.senderSuffix(), QStringLiteral("  <arta@lajme.example.org>"));
+        QCOMPARE(model.senderInitial(), QStringLiteral("A"));
+        QCOMPARE(model.fullDate(),
+                 ReadingPaneTexts::_formatFullDate(QDateTime(QDate(2026, 12, 15), QTime(9, 5), Qt::UTC)));
+        QCOMPARE(model.recipientLine(),
+                 QStringLiteral("To: Besnik Hoxha <besnik@vontari.test>, team@vontari.test  ·  CC: Drita "
+                                "<drita@example.org>  ·  BCC: archive@vontari.test"));
+        QCOMPARE(model.attachmentLinkText(), QStringLiteral("4 attachments"));
+        QCOMPARE(model.attachmentsTitle(), QStringLiteral("Attachments (4)"));
+        QVERIFY(model.unsubscribeAvailable());
+        QCOMPARE(model.unsubscribeTarget(), QStringLiteral("https://lajme.example.org/unsubscribe?u=42"));
+        QVERIFY(!model.hasHtml());
+        QVERIFY(model.plainText().startsWith(QStringLiteral("Përshëndetje Besnik,")));
+        QCOMPARE(model.messageKey(), item.uniqueKey());
+        QVERIFY(model.accountColor().startsWith(QLatin1Char('#')));
+        QVERIFY(!model.isDrafts());
+
+        AppText::use(QStringLiteral("sq"));
+        model.setAlbanian(true);
+        QCOMPARE(model.attachmentLinkText(), QStringLiteral("4 bashkëngjitje"));
+        QVERIFY(model.recipientLine().startsWith(QStringLiteral("Për: ")));
+    }
+
+    void attachmentRows()
+    {
+        ReadingPaneModel model;
+        model.setItem(newsletter());
+        ReadingAttachmentListModel *list = model.attachments();
+        QCOMPARE(list->rowCount(), 4);
+        const QStringList names{QStringLiteral("raporti.pdf"), QStringLiteral("grafiku.png"),
+                                QStringLiteral("shenimet.txt"), QStringLiteral("invoice.pdf.exe")};
+        const QStringList categories{QStringLiteral("pdf"), QStringLiteral("image"), QStringLiteral("text"),
+                                     QStringLiteral("file")};
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(role(list, row, "name").toString(), names.at(row));
+            QCOMPARE(role(list, row, "category").toString(), categories.at(row));
+            QCOMPARE(role(list, row, "blocked").toBool(), row == 3);
+            QCOMPARE(role(list, row, "canPreview").toBool(), row != 3);
+            QCOMPARE(role(list, row, "busy").toBool(), false);
+            QVERIFY(role(list, row, "sizeText").toString().endsWith(QStringLiteral("B")));
+        }
+        QVERIFY(model.attachmentBlocked(3));
+        QCOMPARE(model.attachmentReasons(3).size(), 2);
+        QCOMPARE(model.attachmentName(3), QStringLiteral("invoice.pdf.exe"));
+    }
+
+    // A new unique key collapses the details, shows the header and resets the last offset; another
+    // version of the same message keeps them.
+    void perMessageState()
+    {
+        ReadingPaneModel model;
+        model.setItem(newsletter(7));
+        model.toggleDetails();
+        QVERIFY(model.readerDetailsExpanded());
+        model.toggleDetails();
+        model.setHeaderHeight(100);
+        model.onReaderScroll(140);
+        QVERIFY(model.readerHeaderHidden());
+        QCOMPARE(model.lastReaderOffset(), 140.0);
+        model.expandDetails();
+        QVERIFY(model.readerDetailsExpanded());
+        QVERIFY(!model.readerHeaderHidden()); // opening the details shows the header
+
+        const UnifiedMailItem flagged =
+            newsletter(7).withMessage(newsletter(7).message().copyWith(true, true));
+        model.setItem(flagged);
+        QVERIFY(model.isFlagged());
+        QVERIFY(model.readerDetailsExpanded());
+        QCOMPARE(model.lastReaderOffset(), 140.0);
+
+        model.setItem(newsletter(8));
+        QVERIFY(!model.readerDetailsExpanded());
+        QVERIFY(!model.readerHeaderHidden());
+        QCOMPARE(model.lastReaderOffset(), 0.0);
+
+        model.setItem(std::nullopt);
+        QVERIFY(!model.hasItem());
+    }
+
+    void messageActions()
+    {
+        ReadingPaneModel model;
+        model.setItem(newsletter(3, QStringLiteral("INBOX/Drafts")));
+        QVERIFY(model.isDrafts());
+        QSignalSpy actions(&model, &ReadingPaneModel::actionRequested);
+        for (const char *name : {"archive", "delete", "unread", "flag", "reply", "replyAll", "forward",
+                                 "editDraft", "unsubscribe"})
+            model.requestAction(QString::fromLatin1(name));
+        QCOMPARE(actions.size(), 9);
+        QCOMPARE(actions.at(7).at(0).toString(), QStringLiteral("editDraft"));
+    }
+
+    void bodyLoadingWhileOpeningAHeaderOnlyMessage()
+    {
+        MailMessageItem::Fields fields;
+        fields.subject = QStringLiteral("Header only");
+        fields.cachedHasAttachments = true;
+        ReadingPaneModel model;
+        model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"), MailMessageItem(fields)));
+        QVERIFY(!model.bodyLoading());
+        model.setOpening(true);
+        QVERIFY(model.opening());
+        QVERIFY(model.bodyLoading());
+        model.setItem(newsletter());
+        QVERIFY(!model.bodyLoading());
+    }
+
+    void openPreviewAndSave()
+    {
+        Services services;
+        ReadingPaneModel model;
+        model.setAttachmentService(&services.service);
+        model.setItem(newsletter());
+        QSignalSpy snacks(&model, &ReadingPaneModel::snack);
+        QSignalSpy previews(&model, &ReadingPaneModel::previewReady);
+
+        run(model._openAttachment(0));
+        QCOMPARE(services.opened.size(), 1);
+        QVERIFY(services.opened.first().endsWith(QStringLiteral("/vontari_mail_attachments/raporti.pdf")));
+        QVERIFY(model.busyAttachmentKeys().isEmpty());
+        QCOMPARE(snacks.size(), 0);
+
+        run(model._previewAttachment(2));
+        QCOMPARE(previews.size(), 1);
+        const QVariantMap text = previews.at(0).at(0).toMap();
+        QCOMPARE(text.value(QStringLiteral("kind")).toString(), QStringLiteral("text"));
+        QCOMPARE(text.value(QStringLiteral("fileName")).toString(), QStringLiteral("shenimet.txt"));
+        QVERIFY(
+            text.value(QStringLiteral("text")).toString().startsWith(QStringLiteral("Shënime nga takimi")));
+
+        run(model._previewAttachment(0));
+        const QVariantMap pdf = previews.at(1).at(0).toMap();
+        QCOMPARE(pdf.value(QStringLiteral("kind")).toString(), QStringLiteral("pdf"));
+        QVERIFY(pdf.value(QStringLiteral("documentId"))
+                    .toString()
+                    .startsWith(QStringLiteral("attachment-raporti.pdf")));
+        QVERIFY(pdf.value(QStringLiteral("source")).toUrl().isLocalFile());
+
+        run(model._saveAttachment(1, QString()));
+        QCOMPARE(snacks.takeFirst().at(0).toString(), QStringLiteral("Saving was cancelled."));
+        QTemporaryDir target;
+        const QString path = QDir(target.path()).filePath(QStringLiteral("grafiku.png"));
+        run(model._saveAttachment(1, path));
+        QCOMPARE(snacks.takeFirst().at(0).toString(), QStringLiteral("Saved to ") + path);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), *model.attachments()->at(1)->data);
+        QVERIFY(model.busyAttachmentKeys().isEmpty());
+    }
+
+    // A failing action shows the service's text and always clears the busy mark.
+    void failingActionClearsBusy()
+    {
+        Services services;
+        ReadingPaneModel model;
+        model.setAttachmentService(&services.service);
+        MailMessageItem::Fields fields;
+        fields.subject = QStringLiteral("Offline");
+        fields.attachments = {MailAttachmentItem{QStringLiteral("a.txt"), QStringLiteral("text/plain"), 10}};
+        model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"), MailMessageItem(fields)));
+        QSignalSpy snacks(&model, &ReadingPaneModel::snack);
+        AppText::use(QStringLiteral("sq"));
+        run(model._openAttachment(0));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(),
+                 QStringLiteral("Attachment-i nuk gjendet në cache dhe duhet lidhje me internetin."));
+        QVERIFY(model.busyAttachmentKeys().isEmpty());
+        QVERIFY(services.opened.isEmpty());
+    }
+};
+
+QTEST_MAIN(ReadingPaneModelTest)
+#include "tst_reading_pane_model.moc"

@@ -34,6 +34,8 @@ public:
     SessionStore(SecureStore &store, AccountMirror &mirror);
     SessionStore(const SessionStore &) = delete;
     SessionStore &operator=(const SessionStore &) = delete;
+    // The secure key-value store under these records (other stores keep their own keys there).
+    SecureStore &secureStore() const { return m_store; }
 
     // Accounts (the first four run under the store's lock).
     QCoro::Task<QList<StoredAccount>> readAccounts();

@@ -60,6 +60,15 @@ struct Screen {
     }
     ~Screen()
     {
+        // The mailbox screen's start-up reads the keyring and the mail servers: let it finish first.
+        if (QObject *mailbox = find<QObject>(QStringLiteral("mailHomePage"))) {
+            (void)QTest::qWaitFor(
+                [mailbox] {
+                    QObject *vm = mailbox->property("vm").value<QObject *>();
+                    return !vm || !vm->property("busy").toBool();
+                },
+                30000);
+        }
         // Leave the keyring empty for the next screen.
         for (const StoredAccount &account : run(store.readAccounts()))
             run(store.removeAccount(account.email));

@@ -56,6 +56,7 @@ Item {
                 case "maintenance": return maintenance
                 case "updateRequired": return updateRequired
                 case "signIn": return signIn
+                case "mailbox": return mailbox
                 default: return placeholder
                 }
             }
@@ -82,6 +83,10 @@ Item {
     Component {
         id: signIn
         LoginPage { app: root.app; onLoggedIn: root.app.onLoggedIn() }
+    }
+    Component {
+        id: mailbox
+        MailHomePage { app: root.app }
     }
     Component {
         id: placeholder

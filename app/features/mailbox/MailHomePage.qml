@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vontari
+
+// The mailbox screen. From 1120 wide: sidebar, message list and reading pane side by side with resize
+// handles and keyboard shortcuts. From 760: an app bar, the sidebar in a drawer, the list 410 wide and the
+// reading pane. Narrower: the list, or the open message with Back. The floating Compose button shows
+// always in the wide layout, elsewhere while no message is open.
+FocusScope {
+    id: page
+    objectName: "mailHomePage"
+    required property VontariMailApp app
+    readonly property MailHomeViewModel vm: model
+    readonly property string layout: model.layoutFor(width)
+    readonly property bool wide: layout === "wide"
+    readonly property bool narrow: layout === "narrow"
+    readonly property bool medium: layout === "medium"
+    focus: true
+
+    MailHomeViewModel {
+        id: model
+        app: page.app
+        albanian: AppTranslation.albanian
+        onSnack: text => snackBar.show(text)
+    }
+
+    onWidthChanged: if (wide) model.fitPanes(width)
+    onWideChanged: if (wide) forceActiveFocus()
+    Component.onCompleted: if (wide) forceActiveFocus()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        HomeAppBar {
+            objectName: "homeAppBar"
+            Layout.fillWidth: true
+            visible: !page.wide && !(page.narrow && model.hasOpenItem)
+            title: model.pageTitle
+            refreshEnabled: !model.loading
+            onMenu: drawer.open()
+            onSearch: model.openSearch()
+            onRefresh: model.refresh()
+            onSettings: model.openSettings()
+            onSignOutAll: signOutDialog.open()
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            HomeSidebar {
+                objectName: "wideSidebar"
+                visible: page.wide
+                Layout.fillHeight: true
+                Layout.preferredWidth: model.sidebarWidth
+                vm: model
+                lightLogoUrl: page.app.logoLightUrl
+                darkLogoUrl: page.app.logoDarkUrl
+                appTitle: page.app.appTitle
+                onCompose: model.openCompose()
+                onAddAccount: addAccount.open()
+                onSignOutAll: signOutDialog.open()
+            }
+            ResizeHandle {
+                objectName: "sidebarResizeHandle"
+                visible: page.wide
+                Layout.fillHeight: true
+                tooltip: AppTranslation.tr("Resize folders panel", "Ndrysho panelin e folderëve")
+                onDragged: delta => model.resizeSidebar(delta, page.width)
+            }
+            MessageListPane {
+                objectName: "messageListPane"
+                visible: !page.narrow || !model.hasOpenItem
+                Layout.fillHeight: true
+                Layout.fillWidth: page.narrow
+                Layout.preferredWidth: page.wide ? model.listWidth : 410
+                vm: model
+                showHeader: page.wide
+                roomy: page.width >= 700
+                onSearch: model.openSearch()
+            }
+            ResizeHandle {
+                objectName: "listResizeHandle"
+                visible: page.wide
+                Layout.fillHeight: true
+                tooltip: AppTranslation.tr("Resize message list", "Ndrysho listën e mesazheve")
+                onDragged: delta => model.resizeList(delta, page.width)
+            }
+            Rectangle {
+                visible: page.medium
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                color: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.1)
+            }
+            ReadingPane {
+                objectName: "readingPane"
+                visible: !page.narrow || model.hasOpenItem
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+                model: page.vm.readingPane
+                mobile: page.narrow
+                onBack: page.vm.closeMessage()
+            }
+        }
+    }
+
+    ComposeButton {
+        objectName: "composeButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        visible: page.wide || !model.hasOpenItem
+        onClicked: model.openCompose()
+    }
+
+    Drawer {
+        id: drawer
+        objectName: "homeDrawer"
+        width: page.width * 0.9
+        height: page.height
+        edge: Qt.LeftEdge
+        interactive: !page.wide
+        background: Rectangle {
+            color: Theme.surface
+            radius: 24
+            // Only the right corners are rounded.
+            Rectangle { width: 24; height: parent.height; color: Theme.surface }
+        }
+        HomeSidebar {
+            objectName: "drawerSidebar"
+            anchors.fill: parent
+            anchors.rightMargin: 12
+            vm: model
+            lightLogoUrl: page.app.logoLightUrl
+            darkLogoUrl: page.app.logoDarkUrl
+            appTitle: page.app.appTitle
+            onActed: drawer.close()
+            onCompose: model.openCompose()
+            onAddAccount: addAccount.open()
+            onSignOutAll: signOutDialog.open()
+        }
+    }
+
+    SignOutAllDialog {
+        id: signOutDialog
+        onConfirmed: model.logoutAll()
+    }
+
+    AddAccountDialog {
+        id: addAccount
+        app: page.app
+        onDone: added => {
+            if (added)
+                model.accountsAdded()
+        }
+    }
+
+    SnackBar {
+        id: snackBar
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        z: 5
+    }
+
+    HomeShortcuts {
+        enabled: page.wide && page.activeFocus
+        vm: model
+    }
+
+    // A system back (Escape) while a message is open in the narrow layout closes the message.
+    Keys.onEscapePressed: event => {
+        if (page.narrow && model.hasOpenItem)
+            model.closeMessage()
+        else
+            event.accepted = false
+    }
+}

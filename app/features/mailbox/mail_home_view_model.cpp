@@ -1,0 +1,661 @@
+#include "features/mailbox/mail_home_view_model.h"
+
+#include "core/api_client.h"
+#include "core/localization.h"
+#include "core/mail_core/background/background_sync_scheduler.h"
+#include "core/mailbox/mailbox_controller.h"
+#include "core/mailbox/presentation/account_color.h"
+#include "core/mailbox/presentation/folder_icon.h"
+#include "core/mailbox/presentation/home_layout.h"
+#include "core/mailbox/presentation/page_title.h"
+#include "core/mailbox/presentation/swipe_rules.h"
+#include "core/mailbox/presentation/unread_dot_gesture.h"
+#include "core/session_store.h"
+#include "core/text/safe_text.h"
+#include "core/uncaught_errors.h"
+#include "features/reading/reading_pane_model.h"
+#include "features/shell/vontari_mail_app.h"
+#include "services/imap_mail_service.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+
+QString viewName(MailboxView view)
+{
+    switch (view) {
+    case MailboxView::allInboxes:
+        return QStringLiteral("allInboxes");
+    case MailboxView::accountInbox:
+        return QStringLiteral("accountInbox");
+    case MailboxView::folder:
+        return QStringLiteral("folder");
+    case MailboxView::unread:
+        return QStringLiteral("unread");
+    case MailboxView::flagged:
+        return QStringLiteral("flagged");
+    case MailboxView::pinned:
+        return QStringLiteral("pinned");
+    case MailboxView::snoozed:
+        return QStringLiteral("snoozed");
+    }
+    return QStringLiteral("allInboxes");
+}
+
+bool sameAddress(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool isInboxFolder(const MailFolderItem &folder)
+{
+    return folder.isInbox() || folder.path().compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+MailHomeViewModel::MailHomeViewModel(QObject *parent)
+    : QObject(parent), m_readingPane(std::make_unique<ReadingPaneModel>()),
+      m_sidebarWidth(HomeLayoutRules::initialSidebarWidth), m_listWidth(HomeLayoutRules::initialListWidth)
+{
+    connect(m_readingPane.get(), &ReadingPaneModel::snack, this, &MailHomeViewModel::snack);
+    connect(m_readingPane.get(), &ReadingPaneModel::actionRequested, this, &MailHomeViewModel::messageAction);
+}
+
+namespace {
+
+// Holds a disposed controller and its IMAP service for a while after the screen went (at most as long as
+// the root screen): loads that were under way when it went still finish, inside their time limits, on live
+// objects and drop their results.
+class RetiredMailbox : public QObject {
+public:
+    static constexpr int keepMs = 60 * 1000;
+
+    // `owner` holds the stores the controller works on (the root screen), so it goes before them.
+    RetiredMailbox(QObject *owner, std::unique_ptr<MailboxController> controller,
+                   std::unique_ptr<ImapMailService> imap)
+        : QObject(owner), m_controller(std::move(controller)), m_imap(std::move(imap))
+    {
+        QTimer::singleShot(keepMs, this, &QObject::deleteLater);
+    }
+    ~RetiredMailbox() override { m_controller.reset(); }
+
+private:
+    std::unique_ptr<MailboxController> m_controller;
+    std::unique_ptr<ImapMailService> m_imap;
+};
+
+} // namespace
+
+MailHomeViewModel::~MailHomeViewModel()
+{
+    *m_alive = false;
+    // The reading pane lets go of the item before the controller and its services go.
+    m_readingPane->setItem(std::nullopt);
+    if (!m_controller)
+        return;
+    m_controller->disconnect(this);
+    m_controller->dispose();
+    if (m_app)
+        new RetiredMailbox(m_app, std::move(m_controller), std::move(m_imap));
+}
+
+void MailHomeViewModel::setApp(VontariMailApp *app)
+{
+    if (m_app == app)
+        return;
+    m_app = app;
+    emit appChanged();
+    if (m_app && !m_controller)
+        start();
+}
+
+void MailHomeViewModel::start()
+{
+    ApiClient *api = m_app->apiClient();
+    if (!api)
+        return;
+    SessionStore &session = m_app->sessionStore();
+    const AppConfig &config = api->config();
+    m_imap = std::make_unique<ImapMailService>(config.extraCaCerts);
+    ImapIdleSettings idle;
+    idle.extraCaFile = config.extraCaCerts;
+    m_controller = std::make_unique<MailboxController>(session, session.secureStore(), api, config.dataDir,
+                                                       *m_imap, idle);
+    MailboxController *controller = m_controller.get();
+    const auto update = [this] {
+        rebuildRows();
+        emit changed();
+    };
+    connect(controller, &MailboxController::stateChanged, this, [this, update] {
+        onOpenItemChanged();
+        update();
+    });
+    connect(controller, &MailboxController::visibleItemsChanged, this, [this, update] {
+        // Ticks of rows that left the list go with them.
+        QSet<QString> shown;
+        for (const UnifiedMailItem &item : m_controller->displayItems())
+            shown.insert(item.uniqueKey());
+        m_checkedKeys.intersect(shown);
+        update();
+    });
+    connect(controller, &MailboxController::openItemChanged, this, [this, update] {
+        onOpenItemChanged();
+        update();
+    });
+    connect(controller, &MailboxController::countsChanged, this, update);
+    connect(controller, &MailboxController::accountsChanged, this, update);
+    connect(controller, &MailboxController::foldersChanged, this, update);
+    connect(controller, &MailboxController::preferencesChanged, this, [this, update] {
+        m_readingPane->setPrivacy(m_controller->blockRemoteImages(), m_controller->blockTrackingPixels());
+        update();
+    });
+    connect(controller, &MailboxController::snack, this, &MailHomeViewModel::snack);
+    connect(controller, &MailboxController::scrollTo, this, &MailHomeViewModel::scrollTo);
+    connect(controller, &MailboxController::loggedOut, this, [this] {
+        if (m_app)
+            m_app->onLogout();
+    });
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (m_controller)
+                m_controller->setForeground(state == Qt::ApplicationActive);
+        });
+    }
+
+    m_readingPane->setAvatarBaseUrl(api->baseUrl());
+    m_readingPane->setDataDir(config.dataDir);
+    m_readingPane->setPrivacy(controller->blockRemoteImages(), controller->blockTrackingPixels());
+    m_expandedAccounts.clear();
+    m_initializing = true;
+    emit changed();
+    UncaughtErrors::runDetached(_initialize());
+}
+
+QCoro::Task<void> MailHomeViewModel::_initialize()
+{
+    auto alive = m_alive;
+    MailboxController *controller = m_controller.get();
+    try {
+        co_await controller->initialize();
+    } catch (...) {
+        if (*alive) {
+            m_initializing = false;
+            emit changed();
+        }
+        throw;
+    }
+    if (!*alive)
+        co_return;
+    m_initializing = false;
+    emit changed();
+}
+
+bool MailHomeViewModel::busy() const
+{
+    if (!m_controller)
+        return false;
+    const BackgroundSyncScheduler *sync = m_controller->backgroundSync();
+    return m_initializing || m_controller->loading() || m_controller->loadingOlder() ||
+           m_controller->refreshing() || m_readingPane->opening() || (sync && sync->isRunning());
+}
+
+// ---- state ---------------------------------------------------------------------------------------------
+
+QString MailHomeViewModel::view() const
+{
+    return m_controller ? viewName(m_controller->view()) : QStringLiteral("allInboxes");
+}
+
+QString MailHomeViewModel::unreadViewAccount() const
+{
+    return m_controller ? m_controller->unreadViewAccount().value_or(QString()) : QString();
+}
+
+QString MailHomeViewModel::pageTitle() const
+{
+    PageTitleState state;
+    if (m_controller) {
+        const MailboxView view = m_controller->view();
+        state.unifiedView = view == MailboxView::allInboxes;
+        state.unreadView = view == MailboxView::unread;
+        state.flaggedView = view == MailboxView::flagged;
+        state.pinnedView = view == MailboxView::pinned;
+        state.snoozedView = view == MailboxView::snoozed;
+        state.unreadViewAccount = m_controller->unreadViewAccount();
+        if (m_controller->selectedAccount()) {
+            state.selectedAccount = m_controller->selectedAccount()->email;
+            state.accountFolders = m_controller->foldersByAccount(m_controller->selectedAccount()->email);
+        }
+        state.selectedFolder = m_controller->selectedFolder();
+    }
+    return state.title();
+}
+
+bool MailHomeViewModel::loading() const
+{
+    return m_controller && m_controller->loading();
+}
+
+bool MailHomeViewModel::loadingOlder() const
+{
+    return m_controller && m_controller->loadingOlder();
+}
+
+bool MailHomeViewModel::hasMore() const
+{
+    return m_controller && m_controller->hasMore();
+}
+
+QString MailHomeViewModel::errorText() const
+{
+    return m_controller ? m_controller->errorText().value_or(QString()) : QString();
+}
+
+bool MailHomeViewModel::hasOpenItem() const
+{
+    return m_controller && m_controller->openItem().has_value();
+}
+
+int MailHomeViewModel::totalUnread() const
+{
+    return m_controller ? m_controller->totalUnread() : 0;
+}
+
+int MailHomeViewModel::pinnedCount() const
+{
+    return m_controller ? static_cast<int>(m_controller->pinnedKeys().size()) : 0;
+}
+
+int MailHomeViewModel::snoozedCount() const
+{
+    return m_controller ? static_cast<int>(m_controller->snoozedUntil().size()) : 0;
+}
+
+QVariantList MailHomeViewModel::accounts() const
+{
+    QVariantList list;
+    if (!m_controller)
+        return list;
+    const MailboxView view = m_controller->view();
+    const std::optional<StoredAccount> &selected = m_controller->selectedAccount();
+    const std::optional<MailFolderItem> &selectedFolder = m_controller->selectedFolder();
+    for (const StoredAccount &account : m_controller->accounts()) {
+        const bool isSelected = selected && sameAddress(selected->email, account.email);
+        const QList<MailFolderItem> folders = m_controller->foldersByAccount(account.email);
+        const QMap<QString, QString> labels = MailFolderItem::labelsFor(folders);
+        QVariantList folderRows;
+        for (const MailFolderItem &folder : folders) {
+            const QString label = labels.value(folder.path());
+            folderRows.append(QVariantMap{
+                {QStringLiteral("path"), folder.path()},
+                {QStringLiteral("label"), label.isEmpty() ? folder.name() : label},
+                {QStringLiteral("icon"), folderIconName(FolderIconRules::_folderIcon(folder))},
+                {QStringLiteral("unseen"), folder.mailbox().messagesUnseen},
+                {QStringLiteral("selectable"), !folder.isNoSelect()},
+                {QStringLiteral("isInbox"), isInboxFolder(folder)},
+                {QStringLiteral("selected"), view == MailboxView::folder && isSelected && selectedFolder &&
+                                                 selectedFolder->path() == folder.path()},
+            });
+        }
+        const std::optional<QString> &unreadAccount = m_controller->unreadViewAccount();
+        list.append(QVariantMap{
+            {QStringLiteral("email"), account.email},
+            {QStringLiteral("initial"), SafeText::initial(account.email)},
+            {QStringLiteral("color"), QColor::fromRgba(AccountColor::_avatarColor(account.email)).name()},
+            {QStringLiteral("unread"), m_controller->accountUnread(account.email)},
+            {QStringLiteral("expanded"), m_expandedAccounts.contains(account.email.trimmed().toLower())},
+            {QStringLiteral("selected"), view == MailboxView::accountInbox && isSelected && !selectedFolder},
+            {QStringLiteral("unreadSelected"),
+             view == MailboxView::unread && unreadAccount && sameAddress(*unreadAccount, account.email)},
+            {QStringLiteral("folders"), folderRows},
+        });
+    }
+    return list;
+}
+
+bool MailHomeViewModel::allChecked() const
+{
+    if (m_rows.count() == 0)
+        return false;
+    for (const MailRow &row : m_rows.rows()) {
+        if (!m_checkedKeys.contains(row.key))
+            return false;
+    }
+    return true;
+}
+
+QString MailHomeViewModel::swipeDirections() const
+{
+    const SwipePreferences preferences = m_controller ? m_controller->swipePreferences() : SwipePreferences{};
+    return swipeDirectionsName(SwipeRules::directions(preferences));
+}
+
+QString MailHomeViewModel::avatarBaseUrl() const
+{
+    return m_readingPane->avatarBaseUrl();
+}
+
+void MailHomeViewModel::setAlbanian(bool albanian)
+{
+    if (m_albanian == albanian)
+        return;
+    m_albanian = albanian;
+    rebuildRows();
+    emit changed();
+}
+
+// ---- rows ----------------------------------------------------------------------------------------------
+
+bool MailHomeViewModel::isOutgoing(const UnifiedMailItem &item) const
+{
+    for (const MailFolderItem &folder : m_controller->foldersByAccount(item.accountEmail())) {
+        if (folder.path() == item.folderPath())
+            return folder.isSent() || folder.isDrafts();
+    }
+    return false;
+}
+
+void MailHomeViewModel::rebuildRows()
+{
+    if (!m_controller) {
+        m_rows.setRows({});
+        return;
+    }
+    MailRow::Context context;
+    context.now = m_controller->now();
+    context.pinnedKeys = m_controller->pinnedKeys();
+    const QMap<QString, QDateTime> &snoozed = m_controller->snoozedUntil();
+    for (auto it = snoozed.cbegin(); it != snoozed.cend(); ++it) {
+        if (it.value() > context.now)
+            context.snoozedKeys.insert(it.key());
+    }
+    context.checkedKeys = m_checkedKeys;
+    if (m_controller->openItem())
+        context.openKey = m_controller->openItem()->uniqueKey();
+    const MailboxView view = m_controller->view();
+    context.virtualView = view != MailboxView::accountInbox && view != MailboxView::folder;
+    QList<MailRow> rows;
+    for (const UnifiedMailItem &item : m_controller->displayItems())
+        rows.append(MailRow::from(item, isOutgoing(item), context));
+    m_rows.setRows(std::move(rows));
+}
+
+void MailHomeViewModel::onOpenItemChanged()
+{
+    const std::optional<UnifiedMailItem> &item = m_controller->openItem();
+    if (m_readingPane->item() != item)
+        m_readingPane->setItem(item);
+    const std::optional<QString> &opening = m_controller->openingKey();
+    m_readingPane->setOpening(item && opening && *opening == item->uniqueKey());
+    bool drafts = false;
+    if (item) {
+        for (const MailFolderItem &folder : m_controller->foldersByAccount(item->accountEmail())) {
+            if (folder.path() == item->folderPath())
+                drafts = folder.isDrafts();
+        }
+    }
+    m_readingPane->setDrafts(drafts);
+}
+
+std::optional<UnifiedMailItem> MailHomeViewModel::itemAt(int index) const
+{
+    if (!m_controller || index < 0 || index >= m_rows.count())
+        return std::nullopt;
+    const QString key = m_rows.rows().at(index).key;
+    for (const UnifiedMailItem &item : m_controller->displayItems()) {
+        if (item.uniqueKey() == key)
+            return item;
+    }
+    return std::nullopt;
+}
+
+// ---- layout --------------------------------------------------------------------------------------------
+
+QString MailHomeViewModel::layoutFor(double width) const
+{
+    return homeLayoutName(HomeLayoutRules::forWidth(width));
+}
+
+void MailHomeViewModel::fitPanes(double windowWidth)
+{
+    const double sidebar = HomeLayoutRules::clampSidebarWidth(m_sidebarWidth, windowWidth);
+    const double list = HomeLayoutRules::clampListWidth(m_listWidth, windowWidth);
+    if (sidebar == m_sidebarWidth && list == m_listWidth)
+        return;
+    m_sidebarWidth = sidebar;
+    m_listWidth = list;
+    emit changed();
+}
+
+void MailHomeViewModel::resizeSidebar(double delta, double windowWidth)
+{
+    m_sidebarWidth = HomeLayoutRules::clampSidebarWidth(m_sidebarWidth + delta, windowWidth);
+    emit changed();
+}
+
+void MailHomeViewModel::resizeList(double delta, double windowWidth)
+{
+    m_listWidth = HomeLayoutRules::clampListWidth(m_listWidth + delta, windowWidth);
+    emit changed();
+}
+
+// ---- sidebar -------------------------------------------------------------------------------------------
+
+void MailHomeViewModel::openAllInboxes()
+{
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->loadAllInboxes());
+}
+
+void MailHomeViewModel::openAccountInbox(const QString &address)
+{
+    if (!m_controller)
+        return;
+    m_expandedAccounts = {address.trimmed().toLower()};
+    emit changed();
+    UncaughtErrors::runDetached(m_controller->openAccountInbox(address));
+}
+
+void MailHomeViewModel::toggleAccountExpanded(const QString &address)
+{
+    const QString key = address.trimmed().toLower();
+    if (m_expandedAccounts.contains(key))
+        m_expandedAccounts.remove(key);
+    else
+        m_expandedAccounts = {key};
+    emit changed();
+}
+
+void MailHomeViewModel::openFolder(const QString &address, const QString &path)
+{
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->openFolder(address, path));
+}
+
+void MailHomeViewModel::showUnread(const QString &address)
+{
+    if (!m_controller)
+        return;
+    const std::optional<QString> only = address.isEmpty() ? std::nullopt : std::optional<QString>(address);
+    UncaughtErrors::runDetached(m_controller->showUnreadMessages(only));
+}
+
+void MailHomeViewModel::showFlagged()
+{
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->showStarredMessages());
+}
+
+void MailHomeViewModel::showPinned()
+{
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->showPinnedMessages());
+}
+
+void MailHomeViewModel::showSnoozed()
+{
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->showSnoozedMessages());
+}
+
+// ---- list ----------------------------------------------------------------------------------------------
+
+void MailHomeViewModel::refresh()
+{
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->refresh());
+}
+
+void MailHomeViewModel::handleScroll(double offset, double remainingExtent)
+{
+    if (m_controller)
+        m_controller->handleScroll(offset, remainingExtent);
+}
+
+void MailHomeViewModel::tapRow(int index)
+{
+    if (!m_checkedKeys.isEmpty()) {
+        toggleChecked(index);
+        return;
+    }
+    if (const std::optional<UnifiedMailItem> item = itemAt(index))
+        UncaughtErrors::runDetached(m_controller->selectMessage(*item));
+}
+
+void MailHomeViewModel::toggleChecked(int index)
+{
+    if (index < 0 || index >= m_rows.count())
+        return;
+    const QString key = m_rows.rows().at(index).key;
+    if (m_checkedKeys.contains(key))
+        m_checkedKeys.remove(key);
+    else
+        m_checkedKeys.insert(key);
+    rebuildRows();
+    emit changed();
+}
+
+void MailHomeViewModel::clearSelection()
+{
+    if (m_checkedKeys.isEmpty())
+        return;
+    m_checkedKeys.clear();
+    rebuildRows();
+    emit changed();
+}
+
+void MailHomeViewModel::selectAllOrNone()
+{
+    if (allChecked()) {
+        m_checkedKeys.clear();
+    } else {
+        for (const MailRow &row : m_rows.rows())
+            m_checkedKeys.insert(row.key);
+    }
+    rebuildRows();
+    emit changed();
+}
+
+void MailHomeViewModel::closeMessage()
+{
+    if (m_controller)
+        m_controller->closeMessage();
+}
+
+QVariantMap MailHomeViewModel::swipePreview(int index, bool leftToRight, double progress) const
+{
+    const SwipePreferences preferences = m_controller ? m_controller->swipePreferences() : SwipePreferences{};
+    const SwipeAction action = SwipeRules::actionFor(preferences, leftToRight, SwipeRules::isLong(progress));
+    const bool seen = index >= 0 && index < m_rows.count() && !m_rows.rows().at(index).unread;
+    return {
+        {QStringLiteral("action"), swipeActionName(action)},
+        {QStringLiteral("label"), SwipeRules::label(action, seen)},
+        {QStringLiteral("tone"), swipeToneName(SwipeRules::tone(action))},
+        {QStringLiteral("long"), SwipeRules::isLong(progress)},
+    };
+}
+
+void MailHomeViewModel::runSwipe(int index, bool leftToRight, bool longSwipe)
+{
+    if (index < 0 || index >= m_rows.count() || !m_controller)
+        return;
+    const SwipeAction action =
+        SwipeRules::actionFor(m_controller->swipePreferences(), leftToRight, longSwipe);
+    if (action != SwipeAction::none)
+        later();
+}
+
+bool MailHomeViewModel::unreadDotReleased(int index, double largestDistance, double shift)
+{
+    if (index < 0 || index >= m_rows.count() || !m_checkedKeys.isEmpty())
+        return false;
+    const bool unread = m_rows.rows().at(index).unread;
+    const bool toggles = UnreadDotGesture::togglesOnRelease(largestDistance, shift, unread);
+    if (toggles)
+        later();
+    return toggles;
+}
+
+double MailHomeViewModel::unreadDotShift(double dx, bool unread) const
+{
+    return UnreadDotGesture::shift(dx, unread);
+}
+
+// ---- actions -------------------------------------------------------------------------------------------
+
+QString MailHomeViewModel::laterVersionText()
+{
+    return AppText::tr(QStringLiteral("This is coming in a later version."),
+                       QStringLiteral("Kjo vjen në një version të mëvonshëm."));
+}
+
+void MailHomeViewModel::later()
+{
+    emit snack(laterVersionText());
+}
+
+void MailHomeViewModel::messageAction(const QString &)
+{
+    later();
+}
+
+void MailHomeViewModel::openMessageAction(const QString &name)
+{
+    if (hasOpenItem())
+        messageAction(name);
+}
+
+void MailHomeViewModel::openSearch()
+{
+    later();
+}
+
+void MailHomeViewModel::openCompose()
+{
+    later();
+}
+
+void MailHomeViewModel::openSettings()
+{
+    later();
+}
+
+void MailHomeViewModel::openContacts()
+{
+    later();
+}
+
+void MailHomeViewModel::accountsAdded()
+{
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->accountsAdded());
+}
+
+void MailHomeViewModel::logoutAll()
+{
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->logoutAll());
+}

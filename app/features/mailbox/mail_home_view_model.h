@@ -1,0 +1,177 @@
+#pragma once
+
+#include "features/mailbox/mail_row_list_model.h"
+#include "features/reading/reading_pane_model.h"
+#include "features/shell/vontari_mail_app.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class ImapMailService;
+class MailboxController;
+class UnifiedMailItem;
+
+// The mailbox screen's view model: adapts MailboxController to QML (rows, sidebar, title, flags) and keeps
+// the screen's own presentation state (pane widths, expanded account tiles, ticked rows). It owns the
+// controller with its mail machinery and the reading pane's model for as long as the screen exists.
+class MailHomeViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The root screen: gives the API client, the session store, the settings and onLogout.
+    Q_PROPERTY(VontariMailApp *app READ app WRITE setApp NOTIFY appChanged)
+    Q_PROPERTY(MailRowListModel *rows READ rows CONSTANT)
+    Q_PROPERTY(ReadingPaneModel *readingPane READ readingPane CONSTANT)
+    Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    // Work is under way: start-up, a view load, an older page, a message opening, a refresh or a sync.
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(QString unreadViewAccount READ unreadViewAccount NOTIFY changed)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY changed)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool hasOpenItem READ hasOpenItem NOTIFY changed)
+    Q_PROPERTY(int displayCount READ displayCount NOTIFY changed)
+    Q_PROPERTY(int totalUnread READ totalUnread NOTIFY changed)
+    Q_PROPERTY(int pinnedCount READ pinnedCount NOTIFY changed)
+    Q_PROPERTY(int snoozedCount READ snoozedCount NOTIFY changed)
+    Q_PROPERTY(QVariantList accounts READ accounts NOTIFY changed)
+    Q_PROPERTY(int checkedCount READ checkedCount NOTIFY changed)
+    Q_PROPERTY(bool allChecked READ allChecked NOTIFY changed)
+    Q_PROPERTY(double sidebarWidth READ sidebarWidth NOTIFY changed)
+    Q_PROPERTY(double listWidth READ listWidth NOTIFY changed)
+    Q_PROPERTY(QString swipeDirections READ swipeDirections NOTIFY changed)
+    Q_PROPERTY(QString avatarBaseUrl READ avatarBaseUrl NOTIFY changed)
+    // Set by the screen from AppTranslation.albanian: texts built here are read again when it changes.
+    Q_PROPERTY(bool albanian READ albanian WRITE setAlbanian NOTIFY changed)
+
+public:
+    explicit MailHomeViewModel(QObject *parent = nullptr);
+    ~MailHomeViewModel() override;
+
+    VontariMailApp *app() const { return m_app; }
+    // Creates the controller over the app's API client and session store and starts it. Without an API
+    // client (settings from elsewhere) the screen stays empty: there is no data folder and no provider.
+    void setApp(VontariMailApp *app);
+
+    MailRowListModel *rows() { return &m_rows; }
+    ReadingPaneModel *readingPane() const { return m_readingPane.get(); }
+    MailboxController *controller() const { return m_controller.get(); }
+    bool ready() const { return m_controller != nullptr; }
+    bool busy() const;
+    QString view() const;
+    QString unreadViewAccount() const;
+    QString pageTitle() const;
+    bool loading() const;
+    bool loadingOlder() const;
+    bool hasMore() const;
+    QString errorText() const;
+    bool hasOpenItem() const;
+    int displayCount() const { return m_rows.count(); }
+    int totalUnread() const;
+    int pinnedCount() const;
+    int snoozedCount() const;
+    QVariantList accounts() const;
+    int checkedCount() const { return static_cast<int>(m_checkedKeys.size()); }
+    bool allChecked() const;
+    double sidebarWidth() const { return m_sidebarWidth; }
+    double listWidth() const { return m_listWidth; }
+    QString swipeDirections() const;
+    QString avatarBaseUrl() const;
+    bool albanian() const { return m_albanian; }
+    void setAlbanian(bool albanian);
+
+    // ---- layout ----------------------------------------------------------------------------------------
+    Q_INVOKABLE QString layoutFor(double width) const;
+    // Clamps both stored pane widths to the bounds of this window width (every rebuild of the wide layout).
+    Q_INVOKABLE void fitPanes(double windowWidth);
+    Q_INVOKABLE void resizeSidebar(double delta, double windowWidth);
+    Q_INVOKABLE void resizeList(double delta, double windowWidth);
+
+    // ---- sidebar ---------------------------------------------------------------------------------------
+    Q_INVOKABLE void openAllInboxes();
+    Q_INVOKABLE void openAccountInbox(const QString &address);
+    // The chevron: expands this tile and collapses every other one, or collapses it.
+    Q_INVOKABLE void toggleAccountExpanded(const QString &address);
+    Q_INVOKABLE void openFolder(const QString &address, const QString &path);
+    // Empty address: all accounts.
+    Q_INVOKABLE void showUnread(const QString &address = QString());
+    Q_INVOKABLE void showFlagged();
+    Q_INVOKABLE void showPinned();
+    Q_INVOKABLE void showSnoozed();
+
+    // ---- list ------------------------------------------------------------------------------------------
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void handleScroll(double offset, double remainingExtent);
+    // Tap: toggles the tick in selection mode, else opens the message.
+    Q_INVOKABLE void tapRow(int index);
+    Q_INVOKABLE void toggleChecked(int index);
+    Q_INVOKABLE void clearSelection();
+    // "Select all", or "Select none" when every displayed row is ticked.
+    Q_INVOKABLE void selectAllOrNone();
+    Q_INVOKABLE void closeMessage();
+    // What a swipe would run now: {action, label, tone}.
+    Q_INVOKABLE QVariantMap swipePreview(int index, bool leftToRight, double progress) const;
+    Q_INVOKABLE void runSwipe(int index, bool leftToRight, bool longSwipe);
+    // The unread marker was released: whether it toggles, from the gesture rules.
+    Q_INVOKABLE bool unreadDotReleased(int index, double largestDistance, double shift);
+    Q_INVOKABLE double unreadDotShift(double dx, bool unread) const;
+
+    // ---- actions of later versions and account-level actions --------------------------------------------
+    // A message action of the selection toolbar, the reading pane or a shortcut (archive, delete, ...).
+    Q_INVOKABLE void messageAction(const QString &name);
+    // Reply, forward, delete and archive shortcuts: nothing while no message is open.
+    Q_INVOKABLE void openMessageAction(const QString &name);
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE void openCompose();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openContacts();
+    // The add-account dialog reported success.
+    Q_INVOKABLE void accountsAdded();
+    // After the confirmation dialog: signs every account out and returns to sign-in.
+    Q_INVOKABLE void logoutAll();
+
+    // The text of controls whose work comes in a later version.
+    static QString laterVersionText();
+
+signals:
+    void appChanged();
+    void changed();
+    // A short message for the bottom of the screen.
+    void snack(const QString &text);
+    // The list should jump to this offset (the view clamps it to its extent).
+    void scrollTo(double offset);
+
+private:
+    void start();
+    QCoro::Task<void> _initialize();
+    void rebuildRows();
+    void onOpenItemChanged();
+    std::optional<UnifiedMailItem> itemAt(int index) const;
+    bool isOutgoing(const UnifiedMailItem &item) const;
+    void later();
+
+    QPointer<VontariMailApp> m_app;
+    MailRowListModel m_rows;
+    std::unique_ptr<ReadingPaneModel> m_readingPane;
+    std::unique_ptr<ImapMailService> m_imap;
+    std::unique_ptr<MailboxController> m_controller;
+    double m_sidebarWidth;
+    double m_listWidth;
+    QSet<QString> m_expandedAccounts; // lower-case addresses
+    QSet<QString> m_checkedKeys;
+    bool m_albanian = false;
+    bool m_initializing = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

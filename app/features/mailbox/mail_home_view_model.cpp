@@ -10,14 +10,17 @@
 #include "core/mailbox/presentation/page_title.h"
 #include "core/mailbox/presentation/swipe_rules.h"
 #include "core/mailbox/presentation/unread_dot_gesture.h"
+#include "core/mailbox/reading/list_unsubscriber.h"
 #include "core/session_store.h"
 #include "core/text/safe_text.h"
 #include "core/uncaught_errors.h"
 #include "features/reading/reading_pane_model.h"
 #include "features/shell/vontari_mail_app.h"
 #include "services/imap_mail_service.h"
+#include "services/smtp_mail_service.h"
 
 #include <QColor>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -120,6 +123,7 @@ void MailHomeViewModel::start()
     SessionStore &session = m_app->sessionStore();
     const AppConfig &config = api->config();
     m_imap = std::make_unique<ImapMailService>(config.extraCaCerts);
+    m_smtp = std::make_shared<SmtpMailService>(config.extraCaCerts);
     ImapIdleSettings idle;
     idle.extraCaFile = config.extraCaCerts;
     m_controller = std::make_unique<MailboxController>(session, session.secureStore(), api, config.dataDir,
@@ -617,9 +621,36 @@ void MailHomeViewModel::later()
     emit snack(laterVersionText());
 }
 
-void MailHomeViewModel::messageAction(const QString &)
+void MailHomeViewModel::messageAction(const QString &name)
 {
+    // The pane asked for confirmation before it reports "unsubscribe".
+    if (name == QLatin1String("unsubscribe")) {
+        UncaughtErrors::runDetached(_unsubscribeOpenItem());
+        return;
+    }
     later();
+}
+
+QCoro::Task<void> MailHomeViewModel::_unsubscribeOpenItem()
+{
+    if (!m_controller || !m_smtp || !m_controller->openItem())
+        co_return;
+    const UnifiedMailItem item = *m_controller->openItem();
+    const QUrl target(m_readingPane->unsubscribeTarget());
+    std::optional<StoredAccount> account;
+    for (const StoredAccount &candidate : m_controller->accounts()) {
+        if (candidate.email.compare(item.accountEmail(), Qt::CaseInsensitive) == 0)
+            account = candidate;
+    }
+    if (!account || !target.isValid() || target.isEmpty())
+        co_return;
+    const std::shared_ptr<SmtpMailService> smtp = m_smtp;
+    QPointer<MailHomeViewModel> self(this);
+    ListUnsubscriber unsubscriber(*smtp, [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    const StoredAccount from = *account;
+    const QString text = co_await unsubscriber.unsubscribe(from, target);
+    if (self)
+        emit self->snack(text);
 }
 
 void MailHomeViewModel::openMessageAction(const QString &name)

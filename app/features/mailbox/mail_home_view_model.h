@@ -17,6 +17,7 @@
 #include <optional>
 
 class ImapMailService;
+class SmtpMailService;
 class MailboxController;
 class UnifiedMailItem;
 
@@ -161,11 +162,14 @@ private:
     std::optional<UnifiedMailItem> itemAt(int index) const;
     bool isOutgoing(const UnifiedMailItem &item) const;
     void later();
+    QCoro::Task<void> _unsubscribeOpenItem();
 
     QPointer<VontariMailApp> m_app;
     MailRowListModel m_rows;
     std::unique_ptr<ReadingPaneModel> m_readingPane;
     std::unique_ptr<ImapMailService> m_imap;
+    // Shared with sends still under way when the screen goes.
+    std::shared_ptr<SmtpMailService> m_smtp;
     std::unique_ptr<MailboxController> m_controller;
     double m_sidebarWidth;
     double m_listWidth;

@@ -8,8 +8,10 @@
 #include "reading_test_message.h"
 #include "support/run_task.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +163,19 @@ private slots:
             model.requestAction(QString::fromLatin1(name));
         QCOMPARE(actions.size(), 9);
         QCOMPARE(actions.at(7).at(0).toString(), QStringLiteral("editDraft"));
+    }
+
+    void senderAddressMenu()
+    {
+        ReadingPaneModel model;
+        model.setItem(newsletter(3, QStringLiteral("INBOX")));
+        QVERIFY(!model.senderEmail().isEmpty());
+        const QString title = model.addressMenuTitle();
+        QVERIFY(title.endsWith(QLatin1Char('\n') + model.senderEmail()) || title == model.senderEmail());
+        QSignalSpy snacks(&model, &ReadingPaneModel::snack);
+        model.copySenderAddress();
+        QCOMPARE(QGuiApplication::clipboard()->text(), model.senderEmail());
+        QCOMPARE(snacks.size(), 1);
     }
 
     void bodyLoadingWhileOpeningAHeaderOnlyMessage()

@@ -69,6 +69,39 @@ Column {
                      ? "<font color=\"" + Theme.mutedText + "\"><small>" + header.escapeHtml(header.model.senderSuffix) + "</small></font>"
                      : "")
             property string plainText: header.model.senderLabel + header.model.senderSuffix
+            MouseArea {
+                objectName: "readingSenderArea"
+                anchors.fill: parent
+                enabled: header.model.senderEmail !== ""
+                cursorShape: Qt.PointingHandCursor
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: (mouse) => addressMenu.popup(mouse.x, mouse.y)
+            }
+            Menu {
+                id: addressMenu
+                objectName: "readingAddressMenu"
+                MenuItem {
+                    objectName: "readingAddressTitle"
+                    enabled: false
+                    text: header.model.addressMenuTitle()
+                }
+                MenuSeparator {}
+                MenuItem {
+                    objectName: "readingAddressNewEmail"
+                    text: AppTranslation.tr("New email", "Email i ri")
+                    onTriggered: header.model.requestAction("newEmail")
+                }
+                MenuItem {
+                    objectName: "readingAddressSaveContact"
+                    text: AppTranslation.tr("Save as contact", "Ruaj si kontakt")
+                    onTriggered: header.model.requestAction("saveContact")
+                }
+                MenuItem {
+                    objectName: "readingAddressCopy"
+                    text: AppTranslation.tr("Copy address", "Kopjo adresën")
+                    onTriggered: header.model.copySenderAddress()
+                }
+            }
         }
         Text {
             id: date

@@ -15,8 +15,10 @@
 #include "core/uncaught_errors.h"
 #include "models/mail_folder_item.h"
 
+#include <QClipboard>
 #include <QColor>
 #include <QFile>
+#include <QGuiApplication>
 
 ReadingPaneModel::ReadingPaneModel(QObject *parent) : QObject(parent), m_attachments(this) {}
 
@@ -264,6 +266,25 @@ void ReadingPaneModel::requestAction(const QString &name)
 {
     if (m_item)
         emit actionRequested(name);
+}
+
+QString ReadingPaneModel::addressMenuTitle() const
+{
+    const QString address = senderEmail();
+    const QString name = senderLabel().trimmed();
+    if (name.isEmpty() || name.compare(address, Qt::CaseInsensitive) == 0)
+        return address;
+    return name + QLatin1Char('\n') + address;
+}
+
+void ReadingPaneModel::copySenderAddress()
+{
+    const QString address = senderEmail();
+    if (address.isEmpty())
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(address);
+    emit snack(AppText::tr(QStringLiteral("Address copied."), QStringLiteral("Adresa u kopjua.")));
 }
 
 bool ReadingPaneModel::attachmentBlocked(int index) const

@@ -131,6 +131,11 @@ public:
     // archive, delete, unread, flag, reply, replyAll, forward, editDraft, unsubscribe: answered by the
     // screen.
     Q_INVOKABLE void requestAction(const QString &name);
+    // The sender menu's first, disabled line: the name, a line feed and the address; just the address when
+    // the name is empty or the same.
+    Q_INVOKABLE QString addressMenuTitle() const;
+    // Puts the sender's address on the clipboard and says so.
+    Q_INVOKABLE void copySenderAddress();
     // Whether the attachment's security report blocks it (the pane asks before any action), and its reasons.
     Q_INVOKABLE bool attachmentBlocked(int index) const;
     Q_INVOKABLE QStringList attachmentReasons(int index) const;

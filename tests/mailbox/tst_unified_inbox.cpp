@@ -60,7 +60,8 @@ void TstUnifiedInbox::keyFallsBackToSequenceNumber()
 {
     MailFixtures::MessageFields fields;
     fields.sequenceId = 7;
-    const UnifiedMailItem i(QStringLiteral("a@x.test"), QStringLiteral("INBOX"), MailFixtures::message(fields));
+    const UnifiedMailItem i(QStringLiteral("a@x.test"), QStringLiteral("INBOX"),
+                            MailFixtures::message(fields));
     QCOMPARE(i.uniqueKey(), QStringLiteral("a@x.test::INBOX::7"));
 }
 

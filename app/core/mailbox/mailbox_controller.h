@@ -245,6 +245,8 @@ private:
     QString _inboxPathOf(const QString &address) const;
     void _restoreScroll(const QString &viewKey);
     void _scrollToTop();
+    // The Pinned and Snoozed views: local only, shown at once; `items` is read after the view switched.
+    void _showLocalView(MailboxView view, const std::function<QList<UnifiedMailItem>()> &items);
     QCoro::Task<void> _openAccountInbox(StoredAccount account);
     QCoro::Task<void> _openFolder(StoredAccount account, MailFolderItem folder);
     QCoro::Task<void> _showUnreadMessages(std::optional<StoredAccount> only);

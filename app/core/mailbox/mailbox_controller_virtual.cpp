@@ -134,29 +134,25 @@ QCoro::Task<void> MailboxController::showPinnedMessages()
 {
     if (m_disposed)
         co_return;
-    const LoadTicket ticket = _beginViewSwitch();
-    m_selectedAccount.reset();
-    m_selectedFolder.reset();
-    _setView(MailboxView::pinned, ticket);
-    m_visibleItems = MailboxLists::pinnedItems(_allInboxItems(), m_pinnedKeys);
-    m_loading = false;
-    m_loadingOlder = false;
-    m_hasMore = false;
-    m_errorText.reset();
-    emit visibleItemsChanged();
-    emit stateChanged();
-    _scrollToTop();
+    _showLocalView(MailboxView::pinned,
+                   [this] { return MailboxLists::pinnedItems(_allInboxItems(), m_pinnedKeys); });
 }
 
 QCoro::Task<void> MailboxController::showSnoozedMessages()
 {
     if (m_disposed)
         co_return;
+    _showLocalView(MailboxView::snoozed,
+                   [this] { return MailboxLists::snoozedItems(_allInboxItems(), m_snoozedUntil, now()); });
+}
+
+void MailboxController::_showLocalView(MailboxView view, const std::function<QList<UnifiedMailItem>()> &items)
+{
     const LoadTicket ticket = _beginViewSwitch();
     m_selectedAccount.reset();
     m_selectedFolder.reset();
-    _setView(MailboxView::snoozed, ticket);
-    m_visibleItems = MailboxLists::snoozedItems(_allInboxItems(), m_snoozedUntil, now());
+    _setView(view, ticket);
+    m_visibleItems = items();
     m_loading = false;
     m_loadingOlder = false;
     m_hasMore = false;

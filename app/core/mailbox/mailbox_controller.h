@@ -263,6 +263,16 @@ private:
     // orchestration
     QCoro::Task<void> _createMailCore();
     QCoro::Task<void> _startBackgroundSync();
+    struct ScreenPreferences {
+        SwipePreferences swipe;
+        PrivacyPreferences privacy;
+        QSet<QString> pinned;
+        QList<StoredMailNotification> notifications;
+    };
+    // Swipe and privacy preferences, pinned keys and stored notifications, read in that order; absent when
+    // the controller went or was disposed meanwhile.
+    QCoro::Task<std::optional<ScreenPreferences>> _readScreenPreferences();
+    void _applyScreenPreferences(const ScreenPreferences &preferences);
     void _startRealtimeCoordinator();
     QCoro::Task<void> _startImapIdle();
     void _startSnoozeTimer();

@@ -48,28 +48,16 @@ QCoro::Task<void> MailboxController::initialize()
             addresses << account.email;
         UncaughtErrors::runDetached(_keepOnlyAccounts(addresses));
     }
-    SwipePreferences swipe = co_await m_session.readSwipePreferences();
-    if (!*alive)
-        co_return;
-    PrivacyPreferences privacy = co_await m_session.readPrivacyPreferences();
-    if (!*alive)
-        co_return;
-    QSet<QString> pinned = co_await m_session.readPinnedMessageKeys();
-    if (!*alive)
+    const std::optional<ScreenPreferences> preferences = co_await _readScreenPreferences();
+    if (!preferences)
         co_return;
     QMap<QString, QDateTime> snoozed = co_await m_session.readSnoozedMessages();
-    if (!*alive)
-        co_return;
-    QList<StoredMailNotification> notifications = co_await m_session.readMailNotifications();
     if (!*alive || m_disposed)
         co_return;
 
     m_accounts = accounts;
-    m_swipePreferences = swipe;
-    m_privacyPreferences = privacy;
-    m_pinnedKeys = pinned;
+    _applyScreenPreferences(*preferences);
     m_snoozedUntil = snoozed;
-    m_mailNotifications = notifications;
     m_selectedAccount =
         m_accounts.isEmpty() ? std::nullopt : std::optional<StoredAccount>(m_accounts.first());
     emit accountsChanged();
@@ -453,24 +441,40 @@ QCoro::Task<void> MailboxController::reloadAccountsAfterSettings()
 
 QCoro::Task<void> MailboxController::reloadPreferences()
 {
-    auto alive = m_alive;
-    SwipePreferences swipe = co_await m_session.readSwipePreferences();
-    if (!*alive)
+    const std::optional<ScreenPreferences> preferences = co_await _readScreenPreferences();
+    if (!preferences)
         co_return;
-    PrivacyPreferences privacy = co_await m_session.readPrivacyPreferences();
-    if (!*alive)
-        co_return;
-    QSet<QString> pinned = co_await m_session.readPinnedMessageKeys();
-    if (!*alive)
-        co_return;
-    QList<StoredMailNotification> notifications = co_await m_session.readMailNotifications();
-    if (!*alive || m_disposed)
-        co_return;
-    m_swipePreferences = swipe;
-    m_privacyPreferences = privacy;
-    m_pinnedKeys = pinned;
-    m_mailNotifications = notifications;
+    _applyScreenPreferences(*preferences);
     emit preferencesChanged();
+}
+
+QCoro::Task<std::optional<MailboxController::ScreenPreferences>> MailboxController::_readScreenPreferences()
+{
+    auto alive = m_alive;
+    const auto gone = [&] { return !*alive || m_disposed; };
+    ScreenPreferences preferences;
+    preferences.swipe = co_await m_session.readSwipePreferences();
+    if (gone())
+        co_return std::nullopt;
+    preferences.privacy = co_await m_session.readPrivacyPreferences();
+    if (gone())
+        co_return std::nullopt;
+    preferences.pinned = co_await m_session.readPinnedMessageKeys();
+    if (gone())
+        co_return std::nullopt;
+    preferences.notifications = co_await m_session.readMailNotifications();
+    if (gone())
+        co_return std::nullopt;
+    std::optional<ScreenPreferences> read = preferences;
+    co_return read;
+}
+
+void MailboxController::_applyScreenPreferences(const ScreenPreferences &preferences)
+{
+    m_swipePreferences = preferences.swipe;
+    m_privacyPreferences = preferences.privacy;
+    m_pinnedKeys = preferences.pinned;
+    m_mailNotifications = preferences.notifications;
 }
 
 QCoro::Task<void> MailboxController::logoutAll()

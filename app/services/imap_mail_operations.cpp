@@ -52,7 +52,7 @@ QDateTime sortTime(const MailMessageItem &item)
 
 } // namespace
 
-QList<MailMessageItem> ImapMailOperations::toSortedItems(const QList<ImapFetchedMessage> &fetched)
+QList<MailMessageItem> ImapMailOperations::toItems(const QList<ImapFetchedMessage> &fetched)
 {
     QList<MailMessageItem> items;
     items.reserve(fetched.size());
@@ -64,10 +64,20 @@ QList<MailMessageItem> ImapMailOperations::toSortedItems(const QList<ImapFetched
         else
             items << MailItemBuilder::fromEnvelope(MailEnvelope{message.fetch});
     }
+    return items;
+}
+
+QList<MailMessageItem> ImapMailOperations::sortedNewestFirst(QList<MailMessageItem> items)
+{
     std::stable_sort(items.begin(), items.end(), [](const MailMessageItem &a, const MailMessageItem &b) {
         return sortTime(a) > sortTime(b);
     });
     return items;
+}
+
+QList<MailMessageItem> ImapMailOperations::toSortedItems(const QList<ImapFetchedMessage> &fetched)
+{
+    return sortedNewestFirst(toItems(fetched));
 }
 
 std::optional<std::pair<qint64, qint64>> ImapMailOperations::pageRange(int exists, int page)
@@ -209,6 +219,31 @@ QList<MailMessageItem> ImapMailOperations::loadSearch(const MailFolderItem &fold
 FolderSyncResult ImapMailOperations::syncFolder(const MailFolderItem &folder, qint64 lastUid,
                                                 std::optional<qint64> storedUidValidity) const
 {
+    std::optional<FolderSyncResult> result;
+    QList<MailMessageItem> firstPage;
+    QMap<qint64, MailMessageItem> byUid;
+    syncFolderInChunks(folder, lastUid, storedUidValidity, [&](FolderSyncResult piece) {
+        if (!result) {
+            result = std::move(piece);
+        } else if (result->rebuilt) {
+            firstPage << piece.messages;
+        } else {
+            for (MailMessageItem &item : piece.messages) {
+                if (const std::optional<qint64> uid = item.message().uid)
+                    byUid.insert(*uid, std::move(item));
+            }
+        }
+        return true;
+    });
+    FolderSyncResult whole = std::move(result).value_or(FolderSyncResult{});
+    whole.messages = whole.rebuilt ? firstPage : sortedNewestFirst(byUid.values());
+    return whole;
+}
+
+void ImapMailOperations::syncFolderInChunks(const MailFolderItem &folder, qint64 lastUid,
+                                            std::optional<qint64> storedUidValidity,
+                                            const std::function<bool(FolderSyncResult)> &deliver) const
+{
     const QString english = QStringLiteral("Could not sync ") + folder.name();
     const QString albanian = QStringLiteral("Nuk u sinkronizua ") + folder.name();
     ImapConnection connection(m_settings);
@@ -226,45 +261,58 @@ FolderSyncResult ImapMailOperations::syncFolder(const MailFolderItem &folder, qi
                       [&] { return connection.select(folder.mailbox()); });
         }
 
-        FolderSyncResult result;
-        result.folder = MailFolderItem(selected);
-        result.uidValidity = selected.uidValidity;
-        result.uidNext = selected.uidNext;
-        result.highestModSequence = selected.highestModSequence;
-
-        const ImapSyncPlan plan =
+        FolderSyncResult plan;
+        plan.folder = MailFolderItem(selected);
+        plan.uidValidity = selected.uidValidity;
+        plan.uidNext = selected.uidNext;
+        plan.highestModSequence = selected.highestModSequence;
+        const ImapSyncPlan steps =
             ImapSyncPlanner::create(selected.uidNext, selected.uidValidity, lastUid, storedUidValidity);
-        if (plan.rebuild) {
-            result.rebuilt = true;
-            result.messages =
+        plan.rebuilt = steps.rebuild;
+        if (steps.refreshWindow && !steps.rebuild) {
+            plan.windowStart = steps.refreshWindow->firstUid;
+            plan.windowEnd = steps.refreshWindow->lastUid;
+        }
+        // Every piece carries the plan; the first one nothing else.
+        auto piece = [&plan](QList<MailMessageItem> messages) {
+            FolderSyncResult next = plan;
+            next.messages = std::move(messages);
+            return next;
+        };
+        if (!deliver(piece({}))) {
+            connection.disconnect();
+            return;
+        }
+
+        if (steps.rebuild) {
+            QList<MailMessageItem> firstPage =
                 timedStep(connection, QStringLiteral("sync-rebuild-") + folder.path(), m_timeouts.rebuild,
                           [&] { return _loadSelectedMailbox(connection, selected, 1); });
             connection.disconnect();
-            return result;
+            deliver(piece(std::move(firstPage)));
+            return;
         }
 
-        QMap<qint64, ImapFetchedMessage> byUid;
+        // A chunk of UIDs at a time, each handed on as soon as it is read, so that memory stays bounded by
+        // the chunk size whatever the range.
         auto fetchRange = [&](const std::optional<ImapUidRange> &range) {
             if (!range || range->firstUid < 1 || range->lastUid < range->firstUid)
-                return;
+                return true;
             for (qint64 first = range->firstUid; first <= range->lastUid; first += uidChunk) {
                 const qint64 last = qMin(range->lastUid, first + uidChunk - 1);
-                for (const ImapFetchedMessage &message :
-                     connection.fetchUidRange(first, last, ImapFetchForm::headers)) {
-                    if (message.fetch.uid)
-                        byUid.insert(*message.fetch.uid, message);
-                }
+                QList<ImapFetchedMessage> fetched =
+                    connection.fetchUidRange(first, last, ImapFetchForm::headers);
+                fetched.removeIf([](const ImapFetchedMessage &message) { return !message.fetch.uid; });
+                if (fetched.isEmpty())
+                    continue;
+                if (!deliver(piece(toItems(fetched))))
+                    return false;
             }
+            return true;
         };
-        fetchRange(plan.newRange);
-        fetchRange(plan.refreshWindow);
-        result.messages = toSortedItems(byUid.values());
-        if (plan.refreshWindow) {
-            result.windowStart = plan.refreshWindow->firstUid;
-            result.windowEnd = plan.refreshWindow->lastUid;
-        }
+        if (fetchRange(steps.newRange))
+            fetchRange(steps.refreshWindow);
         connection.disconnect();
-        return result;
     } catch (const MailFailure &failure) {
         throw failure.prefixed(english, albanian);
     } catch (const MailDeadlineExpired &) {

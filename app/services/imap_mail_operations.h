@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 class ImapConnection;
@@ -36,6 +38,12 @@ public:
     QList<MailMessageItem> loadSearch(const MailFolderItem &folder, const QByteArray &flagKey) const;
     FolderSyncResult syncFolder(const MailFolderItem &folder, qint64 lastUid,
                                 std::optional<qint64> storedUidValidity) const;
+    // The same sync handed on in pieces: first the plan alone (no messages), then every fetched chunk of
+    // up to uidChunk messages in fetch order (or, when the folder is rebuilt, its first page). `deliver`
+    // returns false to end the sync early.
+    void syncFolderInChunks(const MailFolderItem &folder, qint64 lastUid,
+                            std::optional<qint64> storedUidValidity,
+                            const std::function<bool(FolderSyncResult)> &deliver) const;
     MailMessageItem fetchFullMessage(const MailFolderItem &folder, const MailMessageItem &item) const;
     QList<MailSearchHit> searchMail(const QList<MailFolderItem> &folders, const ImapTextSearch &search) const;
 
@@ -50,6 +58,9 @@ public:
     static std::optional<std::pair<qint64, qint64>> pageRange(int exists, int page);
     // Converted messages, newest first (a missing date counts as 1970-01-01).
     static QList<MailMessageItem> toSortedItems(const QList<struct ImapFetchedMessage> &fetched);
+    // Converted messages in the order fetched.
+    static QList<MailMessageItem> toItems(const QList<struct ImapFetchedMessage> &fetched);
+    static QList<MailMessageItem> sortedNewestFirst(QList<MailMessageItem> items);
 
 private:
     void _connect(ImapConnection &connection, const QString &step) const;

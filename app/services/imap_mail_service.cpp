@@ -1,6 +1,7 @@
 #include "services/imap_mail_service.h"
 
 #include "core/localization.h"
+#include "services/folder_sync_chunks.h"
 #include "services/imap_mail_operations.h"
 #include "services/imap_search_criteria.h"
 #include "services/mail_failure.h"
@@ -104,6 +105,27 @@ QCoro::Task<FolderSyncResult> ImapMailService::syncFolder(StoredAccount account,
         return operations.syncFolder(folder, lastUid, storedUidValidity);
     };
     return runImap<FolderSyncResult>(std::move(account), std::move(work));
+}
+
+QCoro::Task<void> ImapMailService::syncFolderInChunks(StoredAccount account, MailFolderItem folder,
+                                                      qint64 lastUid, std::optional<qint64> storedUidValidity,
+                                                      std::shared_ptr<FolderSyncChunks> chunks)
+{
+    const ImapMailOperations operations = _operations(account);
+    auto work = [operations, folder, lastUid, storedUidValidity, chunks] {
+        operations.syncFolderInChunks(folder, lastUid, storedUidValidity, [&chunks](FolderSyncResult piece) {
+            return chunks->push(std::move(piece));
+        });
+    };
+    std::exception_ptr failure;
+    try {
+        co_await runImapAction(std::move(account), std::move(work));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    chunks->finish();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<MailMessageItem> ImapMailService::fetchFullMessage(StoredAccount account, MailFolderItem folder,

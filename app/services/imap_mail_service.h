@@ -12,8 +12,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class FolderSyncChunks;
 class ImapMailOperations;
 
 // Reads mail over IMAP. Stateless: every operation opens its own connection from the account, works on a
@@ -32,6 +34,12 @@ public:
     QCoro::Task<QList<MailMessageItem>> loadFlaggedMessages(StoredAccount account, MailFolderItem folder);
     QCoro::Task<FolderSyncResult> syncFolder(StoredAccount account, MailFolderItem folder, qint64 lastUid,
                                              std::optional<qint64> storedUidValidity);
+    // The same sync handed over in pieces while it runs (see FolderSyncChunks): the caller takes them from
+    // `chunks` while awaiting this task, which ends after the last piece with the sync's failure, if any.
+    // `chunks` is finished in every case.
+    QCoro::Task<void> syncFolderInChunks(StoredAccount account, MailFolderItem folder, qint64 lastUid,
+                                         std::optional<qint64> storedUidValidity,
+                                         std::shared_ptr<FolderSyncChunks> chunks);
     QCoro::Task<MailMessageItem> fetchFullMessage(StoredAccount account, MailFolderItem folder,
                                                   MailMessageItem item);
     QCoro::Task<QList<MailSearchHit>> searchMail(StoredAccount account, QList<MailFolderItem> folders,

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/mail_core/repository/mail_cache_rows.h"
 #include "core/mail_core/repository/task_time_limit.h"
+#include "services/folder_sync_chunks.h"
 #include "services/imap_mail_exception.h"
 
 #include <QHash>
@@ -16,17 +17,6 @@ namespace {
 
 constexpr const char *logArea = "mail_repository";
 constexpr qsizetype deltaBatchSize = 500;
-
-std::optional<qint64> highestUid(const QList<MailMessageItem> &messages)
-{
-    std::optional<qint64> highest;
-    for (const MailMessageItem &item : messages) {
-        const std::optional<qint64> uid = item.message().uid;
-        if (uid && (!highest || *uid > *highest))
-            highest = uid;
-    }
-    return highest;
-}
 
 MailFolderItem inboxOf(const QList<MailFolderItem> &folders)
 {
@@ -164,21 +154,69 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
 
     const qint64 lastUid = stored->lastUid;
     const std::optional<qint64> uidValidity = stored->uidValidity;
-    const FolderSyncResult result =
-        co_await m_engine.imapService().syncFolder(account, folder, lastUid, uidValidity);
-    if (result.rebuilt) {
-        logLine(logArea, QStringLiteral("rebuilding %1").arg(path));
-        co_await m_store.clearFolder(accountId, path);
-    } else {
+    // The service hands the fetched messages over a chunk at a time while it goes on fetching; each chunk
+    // is merged into the cache as it comes, so neither side ever holds the whole range.
+    auto chunks = std::make_shared<FolderSyncChunks>();
+    QCoro::Task<void> fetching =
+        m_engine.imapService().syncFolderInChunks(account, folder, lastUid, uidValidity, chunks);
+    std::optional<FolderSyncResult> plan;
+    QList<MailMessageItem> inWindow;
+    qint64 highestFetched = 0;
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            std::optional<FolderSyncResult> piece = co_await chunks->next();
+            if (!piece)
+                break;
+            if (!plan) {
+                plan = std::move(piece);
+                if (plan->rebuilt) {
+                    logLine(logArea, QStringLiteral("rebuilding %1").arg(path));
+                    co_await m_store.clearFolder(accountId, path);
+                }
+                continue;
+            }
+            for (const MailMessageItem &item : piece->messages) {
+                const std::optional<qint64> uid = item.message().uid;
+                if (!uid)
+                    continue;
+                highestFetched = std::max(highestFetched, *uid);
+                if (plan->windowStart && plan->windowEnd && *uid >= *plan->windowStart &&
+                    *uid <= *plan->windowEnd)
+                    inWindow << item;
+            }
+            co_await _saveDeltaMessages(account, folder, piece->messages);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        chunks->close();
+    }
+    try {
+        co_await fetching;
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!plan) {
+        // The service ended without a word (it always sends its plan first): nothing was stored.
+        const qint64 offset = 0;
+        QList<MailMessageItem> page = co_await loadCachedFolder(account, folder, offset);
+        co_return page;
+    }
+    FolderSyncResult result = std::move(*plan);
+    if (!result.rebuilt) {
+        // Only the refresh window's messages matter for finding deletions.
+        result.messages = inWindow;
         co_await _reconcileUidWindow(account, folder, result);
     }
-    co_await _saveDeltaMessages(account, folder, result.messages);
 
     const qint64 base = result.rebuilt ? 0 : lastUid;
     MailSyncState state;
     state.accountId = accountId;
     state.folderPath = path;
-    state.lastUid = std::max(base, highestUid(result.messages).value_or(0));
+    state.lastUid = std::max(base, highestFetched);
     state.uidValidity = result.uidValidity ? result.uidValidity : uidValidity;
     state.uidNext = result.uidNext;
     state.highestModSequence = result.highestModSequence;

@@ -1,4 +1,4 @@
-#include "scripted_imap_server.h"
+#include "support/scripted_imap_server.h"
 
 #include <QSslSocket>
 

@@ -1,0 +1,190 @@
+// A folder sync handed over a chunk at a time: the hand-over itself (bounded, stoppable, finished on
+// failure) and the repository's sync against a scripted server whose range spans several chunks and
+// whose connection drops in the middle of it. Whole chunks already stored stay, the sync state does not
+// move until the range is complete, and the next sync picks up the rest.
+#include "core/localization.h"
+#include "core/mail_core/repository/mail_core.h"
+#include "services/folder_sync_chunks.h"
+#include "services/imap_mail_exception.h"
+#include "services/imap_mail_service.h"
+#include "services/native_mail_engine.h"
+#include "support/run_task.h"
+#include "support/scripted_imap_server.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QByteArray kGreeting = "* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] fake ready\r\n";
+// 1199 messages, UIDs up to 1199: after a stored last UID of 1 the new range is 2:1199, three chunks.
+const QByteArray kSelect = "* 1199 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n* OK [UIDNEXT 1200] ok\r\n";
+
+QByteArray fetchLine(qint64 uid)
+{
+    const QByteArray n = QByteArray::number(uid);
+    return "* " + n + " FETCH (UID " + n + " FLAGS (\\Seen) RFC822.SIZE 120 ENVELOPE (" +
+           "\"Mon, 7 Dec 2026 10:00:00 +0000\" \"Message " + n +
+           "\" ((\"Eva\" NIL \"eva\" \"vontari.test\")) " +
+           "NIL NIL ((NIL NIL \"ana\" \"vontari.test\")) NIL NIL NIL \"<" + n + "@vontari.test>\"))\r\n";
+}
+
+QByteArray fetchAnswer(std::initializer_list<qint64> uids)
+{
+    QByteArray answer;
+    for (const qint64 uid : uids)
+        answer += fetchLine(uid);
+    return answer;
+}
+
+FolderSyncResult pieceWith(qint64 uid)
+{
+    FolderSyncResult piece;
+    MailMessageItem::Fields fields;
+    fields.message.uid = uid;
+    piece.messages << MailMessageItem(fields);
+    return piece;
+}
+
+} // namespace
+
+class TstRepositorySyncStream : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppText::use(QStringLiteral("en")); }
+    void chunksArriveInOrderAndEnd();
+    void fullQueueHoldsTheWriterUntilTaken();
+    void closingReleasesAWaitingWriter();
+    void droppedSyncKeepsWholeChunksAndItsState();
+};
+
+void TstRepositorySyncStream::chunksArriveInOrderAndEnd()
+{
+    auto chunks = std::make_shared<FolderSyncChunks>(2);
+    std::thread writer([chunks] {
+        for (qint64 uid = 1; uid <= 5; ++uid)
+            chunks->push(pieceWith(uid));
+        chunks->finish();
+    });
+    QList<qint64> seen;
+    for (;;) {
+        const std::optional<FolderSyncResult> piece = TestTask::run(chunks->next());
+        if (!piece)
+            break;
+        seen << *piece->messages.first().message().uid;
+    }
+    writer.join();
+    QCOMPARE(seen, (QList<qint64>{1, 2, 3, 4, 5}));
+    // Finished and drained: it stays ended.
+    QVERIFY(!TestTask::run(chunks->next()).has_value());
+}
+
+void TstRepositorySyncStream::fullQueueHoldsTheWriterUntilTaken()
+{
+    auto chunks = std::make_shared<FolderSyncChunks>(1);
+    std::atomic<int> pushed = 0;
+    std::thread writer([chunks, &pushed] {
+        for (qint64 uid = 1; uid <= 2; ++uid) {
+            chunks->push(pieceWith(uid));
+            ++pushed;
+        }
+        chunks->finish();
+    });
+    QTRY_COMPARE(pushed.load(), 1);
+    // The second push waits for room.
+    QCOMPARE(pushed.load(), 1);
+    QCOMPARE(*TestTask::run(chunks->next())->messages.first().message().uid, 1);
+    QTRY_COMPARE(pushed.load(), 2);
+    QCOMPARE(*TestTask::run(chunks->next())->messages.first().message().uid, 2);
+    QVERIFY(!TestTask::run(chunks->next()).has_value());
+    writer.join();
+}
+
+void TstRepositorySyncStream::closingReleasesAWaitingWriter()
+{
+    auto chunks = std::make_shared<FolderSyncChunks>(1);
+    std::atomic<int> accepted = 0;
+    std::atomic<int> refused = 0;
+    std::thread writer([chunks, &accepted, &refused] {
+        for (qint64 uid = 1; uid <= 3; ++uid)
+            ++(chunks->push(pieceWith(uid)) ? accepted : refused);
+    });
+    // The first piece fills the queue; the second push waits until the reader closes.
+    QTRY_COMPARE(accepted.load(), 1);
+    chunks->close();
+    writer.join();
+    QCOMPARE(accepted.load(), 1);
+    QCOMPARE(refused.load(), 2);
+    QVERIFY(!TestTask::run(chunks->next()).has_value());
+}
+
+void TstRepositorySyncStream::droppedSyncKeepsWholeChunksAndItsState()
+{
+    QTemporaryDir dataDir;
+    QVERIFY(dataDir.isValid());
+    ScriptedImapServer server(kGreeting);
+    server.script("SELECT", kSelect);
+    server.script("UID FETCH 2:501", fetchAnswer({2, 3, 4}));
+    server.script("UID FETCH 502:1001", "DROP");
+    ImapMailService service;
+    NativeMailEngine engine(service);
+    std::unique_ptr<MailCore> core = TestTask::run(MailCore::create(engine, dataDir.path()));
+    SqliteMailLocalStore &store = core->localStore();
+
+    StoredAccount account;
+    account.email = QStringLiteral("eva@vontari.test");
+    account.mailPassword = QStringLiteral("secret-pass");
+    account.imapHost = QStringLiteral("127.0.0.1");
+    account.imapPort = server.port();
+    account.imapSecurity = QStringLiteral("plain");
+    Mailbox inboxBox;
+    inboxBox.path = QStringLiteral("INBOX");
+    inboxBox.name = QStringLiteral("INBOX");
+    inboxBox.flags = MailboxFlag::inbox;
+    const MailFolderItem inbox(inboxBox);
+    MailSyncState stored;
+    stored.accountId = account.email;
+    stored.folderPath = inbox.path();
+    stored.lastUid = 1;
+    stored.uidValidity = 7;
+    TestTask::run(store.saveSyncState(stored));
+
+    try {
+        TestTask::run(core->repository()._syncFolder(account, inbox), 30000);
+        QFAIL("a sync over a dropped connection succeeded");
+    } catch (const ImapMailException &e) {
+        QVERIFY2(
+            e.message().startsWith(QStringLiteral("Could not sync ") + inbox.name() + QStringLiteral(": ")),
+            qPrintable(e.message()));
+    }
+    auto cachedUids = [&] {
+        QList<qint64> uids;
+        for (const CachedMailMessage &row :
+             TestTask::run(store.readMessages(account.email, inbox.path(), 100)))
+            uids << row.uid;
+        std::sort(uids.begin(), uids.end());
+        return uids;
+    };
+    QCOMPARE(cachedUids(), (QList<qint64>{2, 3, 4}));
+    QCOMPARE(TestTask::run(store.readSyncState(account.email, inbox.path()))->lastUid, 1);
+
+    server.script("UID FETCH 502:1001", fetchAnswer({700}));
+    server.script("UID FETCH 1002:1199", fetchAnswer({1100, 1199}));
+    const QList<MailMessageItem> page = TestTask::run(core->repository()._syncFolder(account, inbox), 30000);
+    QCOMPARE(page.size(), 6);
+    QCOMPARE(cachedUids(), (QList<qint64>{2, 3, 4, 700, 1100, 1199}));
+    const std::optional<MailSyncState> after =
+        TestTask::run(store.readSyncState(account.email, inbox.path()));
+    QCOMPARE(after->lastUid, 1199);
+    QCOMPARE(after->uidNext, std::optional<qint64>(1200));
+    // Two chunks the first time; three and the refresh window the second.
+    QCOMPARE(server.commands().count("UID FETCH"), 2 + 4);
+}
+
+QTEST_GUILESS_MAIN(TstRepositorySyncStream)
+#include "tst_repository_sync_stream.moc"

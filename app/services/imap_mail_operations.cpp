@@ -9,6 +9,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -294,24 +295,35 @@ void ImapMailOperations::syncFolderInChunks(const MailFolderItem &folder, qint64
         }
 
         // A chunk of UIDs at a time, each handed on as soon as it is read, so that memory stays bounded by
-        // the chunk size whatever the range.
+        // the chunk size whatever the range. A chunk is turned into items on a thread of its own while the
+        // next one is fetched.
+        std::future<QList<MailMessageItem>> converting;
+        auto handOver = [&] { return !converting.valid() || deliver(piece(converting.get())); };
         auto fetchRange = [&](const std::optional<ImapUidRange> &range) {
             if (!range || range->firstUid < 1 || range->lastUid < range->firstUid)
                 return true;
             for (qint64 first = range->firstUid; first <= range->lastUid; first += uidChunk) {
                 const qint64 last = qMin(range->lastUid, first + uidChunk - 1);
-                QList<ImapFetchedMessage> fetched =
-                    connection.fetchUidRange(first, last, ImapFetchForm::headers);
+                QList<ImapFetchedMessage> fetched;
+                try {
+                    fetched = connection.fetchUidRange(first, last, ImapFetchForm::headers);
+                } catch (...) {
+                    // What was fetched before the failure still goes on.
+                    handOver();
+                    throw;
+                }
                 fetched.removeIf([](const ImapFetchedMessage &message) { return !message.fetch.uid; });
                 if (fetched.isEmpty())
                     continue;
-                if (!deliver(piece(toItems(fetched))))
+                if (!handOver())
                     return false;
+                converting =
+                    std::async(std::launch::async, [chunk = std::move(fetched)] { return toItems(chunk); });
             }
             return true;
         };
-        if (fetchRange(steps.newRange))
-            fetchRange(steps.refreshWindow);
+        if (fetchRange(steps.newRange) && fetchRange(steps.refreshWindow))
+            handOver();
         connection.disconnect();
     } catch (const MailFailure &failure) {
         throw failure.prefixed(english, albanian);

@@ -22,6 +22,9 @@ std::unique_ptr<SqliteDatabase> openPrepared(const MailStoreFiles &files, const 
     db->setBusyTimeout(kBusyTimeoutMs);
     MailStoreSchema::checkOwnership(*db);
     MailStoreSchema::configure(*db);
+    // The writer updates ten b-trees per message row; a page cache of 32 MiB (instead of 2) keeps a
+    // large sync's index pages in memory between its batches.
+    db->exec("PRAGMA cache_size = -32768");
     if (options.maxPageCount) {
         const std::string sql = "PRAGMA max_page_count = " + std::to_string(*options.maxPageCount);
         db->exec(sql.c_str());

@@ -16,7 +16,10 @@
 namespace {
 
 constexpr const char *logArea = "mail_repository";
-constexpr qsizetype deltaBatchSize = 500;
+// Rows merged into the cache per transaction. A sync gathers fetched chunks up to this size.
+constexpr qsizetype deltaBatchSize = 2500;
+// Fetched chunks the IMAP worker may have ready before the merge takes them.
+constexpr qsizetype syncChunksAhead = 4;
 
 MailFolderItem inboxOf(const QList<MailFolderItem> &folders)
 {
@@ -154,13 +157,16 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
 
     const qint64 lastUid = stored->lastUid;
     const std::optional<qint64> uidValidity = stored->uidValidity;
-    // The service hands the fetched messages over a chunk at a time while it goes on fetching; each chunk
-    // is merged into the cache as it comes, so neither side ever holds the whole range.
-    auto chunks = std::make_shared<FolderSyncChunks>();
+    // The service hands the fetched messages over a chunk at a time while it goes on fetching. They are
+    // merged into the cache a few chunks at a time (fewer, larger transactions write far less), one merge
+    // running while the next batch is gathered, so neither side ever holds the whole range.
+    auto chunks = std::make_shared<FolderSyncChunks>(syncChunksAhead);
     QCoro::Task<void> fetching =
         m_engine.imapService().syncFolderInChunks(account, folder, lastUid, uidValidity, chunks);
     std::optional<FolderSyncResult> plan;
     QList<MailMessageItem> inWindow;
+    QList<MailMessageItem> gathered;
+    std::optional<QCoro::Task<void>> merging;
     qint64 highestFetched = 0;
     std::exception_ptr failure;
     try {
@@ -185,11 +191,41 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
                     *uid <= *plan->windowEnd)
                     inWindow << item;
             }
-            co_await _saveDeltaMessages(account, folder, piece->messages);
+            gathered << piece->messages;
+            if (gathered.size() >= deltaBatchSize) {
+                if (merging) {
+                    QCoro::Task<void> previous = std::move(*merging);
+                    merging.reset();
+                    co_await previous;
+                }
+                QList<MailMessageItem> batch;
+                batch.swap(gathered);
+                merging.emplace(_saveDeltaMessages(account, folder, std::move(batch)));
+            }
+        }
+        if (merging) {
+            QCoro::Task<void> previous = std::move(*merging);
+            merging.reset();
+            co_await previous;
+        }
+        if (!gathered.isEmpty()) {
+            QList<MailMessageItem> batch;
+            batch.swap(gathered);
+            co_await _saveDeltaMessages(account, folder, batch);
         }
     } catch (...) {
         failure = std::current_exception();
         chunks->close();
+    }
+    // Whatever failed, nothing may still be running when this returns.
+    if (merging) {
+        QCoro::Task<void> previous = std::move(*merging);
+        merging.reset();
+        try {
+            co_await previous;
+        } catch (...) {
+            // The first failure is the one reported.
+        }
     }
     try {
         co_await fetching;

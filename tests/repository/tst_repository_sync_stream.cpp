@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -61,7 +62,56 @@ private slots:
     void fullQueueHoldsTheWriterUntilTaken();
     void closingReleasesAWaitingWriter();
     void droppedSyncKeepsWholeChunksAndItsState();
+    void largeRangeIsMergedInSeveralBatches();
+
+private:
+    struct Client {
+        QTemporaryDir dataDir;
+        ImapMailService service;
+        NativeMailEngine engine{service};
+        std::unique_ptr<MailCore> core;
+        StoredAccount account;
+        MailFolderItem inbox;
+    };
+    // A mail core over a fresh cache whose inbox was last synced up to UID 1 (UIDVALIDITY 7), for the
+    // scripted server on `port`.
+    static std::unique_ptr<Client> clientFor(quint16 port);
+    static QList<qint64> cachedUids(Client &client);
 };
+
+std::unique_ptr<TstRepositorySyncStream::Client> TstRepositorySyncStream::clientFor(quint16 port)
+{
+    auto client = std::make_unique<Client>();
+    client->core = TestTask::run(MailCore::create(client->engine, client->dataDir.path()));
+    client->account.email = QStringLiteral("eva@vontari.test");
+    client->account.mailPassword = QStringLiteral("secret-pass");
+    client->account.imapHost = QStringLiteral("127.0.0.1");
+    client->account.imapPort = port;
+    client->account.imapSecurity = QStringLiteral("plain");
+    Mailbox inbox;
+    inbox.path = QStringLiteral("INBOX");
+    inbox.name = QStringLiteral("INBOX");
+    inbox.flags = MailboxFlag::inbox;
+    client->inbox = MailFolderItem(inbox);
+    MailSyncState stored;
+    stored.accountId = client->account.email;
+    stored.folderPath = inbox.path;
+    stored.lastUid = 1;
+    stored.uidValidity = 7;
+    TestTask::run(client->core->localStore().saveSyncState(stored));
+    return client;
+}
+
+QList<qint64> TstRepositorySyncStream::cachedUids(Client &client)
+{
+    const QList<CachedMailMessage> rows = TestTask::run(
+        client.core->localStore().readMessages(client.account.email, client.inbox.path(), 100000));
+    QList<qint64> uids;
+    for (const CachedMailMessage &row : rows)
+        uids << row.uid;
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
 
 void TstRepositorySyncStream::chunksArriveInOrderAndEnd()
 {
@@ -125,65 +175,67 @@ void TstRepositorySyncStream::closingReleasesAWaitingWriter()
 
 void TstRepositorySyncStream::droppedSyncKeepsWholeChunksAndItsState()
 {
-    QTemporaryDir dataDir;
-    QVERIFY(dataDir.isValid());
     ScriptedImapServer server(kGreeting);
     server.script("SELECT", kSelect);
     server.script("UID FETCH 2:501", fetchAnswer({2, 3, 4}));
     server.script("UID FETCH 502:1001", "DROP");
-    ImapMailService service;
-    NativeMailEngine engine(service);
-    std::unique_ptr<MailCore> core = TestTask::run(MailCore::create(engine, dataDir.path()));
-    SqliteMailLocalStore &store = core->localStore();
-
-    StoredAccount account;
-    account.email = QStringLiteral("eva@vontari.test");
-    account.mailPassword = QStringLiteral("secret-pass");
-    account.imapHost = QStringLiteral("127.0.0.1");
-    account.imapPort = server.port();
-    account.imapSecurity = QStringLiteral("plain");
-    Mailbox inboxBox;
-    inboxBox.path = QStringLiteral("INBOX");
-    inboxBox.name = QStringLiteral("INBOX");
-    inboxBox.flags = MailboxFlag::inbox;
-    const MailFolderItem inbox(inboxBox);
-    MailSyncState stored;
-    stored.accountId = account.email;
-    stored.folderPath = inbox.path();
-    stored.lastUid = 1;
-    stored.uidValidity = 7;
-    TestTask::run(store.saveSyncState(stored));
+    std::unique_ptr<Client> client = clientFor(server.port());
+    QVERIFY(client->dataDir.isValid());
+    DefaultMailRepository &repository = client->core->repository();
+    SqliteMailLocalStore &store = client->core->localStore();
+    const QString address = client->account.email;
+    const QString path = client->inbox.path();
 
     try {
-        TestTask::run(core->repository()._syncFolder(account, inbox), 30000);
+        TestTask::run(repository._syncFolder(client->account, client->inbox), 30000);
         QFAIL("a sync over a dropped connection succeeded");
     } catch (const ImapMailException &e) {
-        QVERIFY2(
-            e.message().startsWith(QStringLiteral("Could not sync ") + inbox.name() + QStringLiteral(": ")),
-            qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Could not sync ") + client->inbox.name() +
+                                        QStringLiteral(": ")),
+                 qPrintable(e.message()));
     }
-    auto cachedUids = [&] {
-        QList<qint64> uids;
-        for (const CachedMailMessage &row :
-             TestTask::run(store.readMessages(account.email, inbox.path(), 100)))
-            uids << row.uid;
-        std::sort(uids.begin(), uids.end());
-        return uids;
-    };
-    QCOMPARE(cachedUids(), (QList<qint64>{2, 3, 4}));
-    QCOMPARE(TestTask::run(store.readSyncState(account.email, inbox.path()))->lastUid, 1);
+    QCOMPARE(cachedUids(*client), (QList<qint64>{2, 3, 4}));
+    QCOMPARE(TestTask::run(store.readSyncState(address, path))->lastUid, 1);
 
     server.script("UID FETCH 502:1001", fetchAnswer({700}));
     server.script("UID FETCH 1002:1199", fetchAnswer({1100, 1199}));
-    const QList<MailMessageItem> page = TestTask::run(core->repository()._syncFolder(account, inbox), 30000);
+    const QList<MailMessageItem> page =
+        TestTask::run(repository._syncFolder(client->account, client->inbox), 30000);
     QCOMPARE(page.size(), 6);
-    QCOMPARE(cachedUids(), (QList<qint64>{2, 3, 4, 700, 1100, 1199}));
-    const std::optional<MailSyncState> after =
-        TestTask::run(store.readSyncState(account.email, inbox.path()));
+    QCOMPARE(cachedUids(*client), (QList<qint64>{2, 3, 4, 700, 1100, 1199}));
+    const std::optional<MailSyncState> after = TestTask::run(store.readSyncState(address, path));
     QCOMPARE(after->lastUid, 1199);
     QCOMPARE(after->uidNext, std::optional<qint64>(1200));
     // Two chunks the first time; three and the refresh window the second.
     QCOMPARE(server.commands().count("UID FETCH"), 2 + 4);
+}
+
+void TstRepositorySyncStream::largeRangeIsMergedInSeveralBatches()
+{
+    // 6,400 new messages: thirteen chunks, merged a few thousand rows at a time while the next are fetched.
+    constexpr qint64 lastNew = 6401;
+    ScriptedImapServer server(kGreeting);
+    server.script("SELECT", "* 6401 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n* OK [UIDNEXT 6402] ok\r\n");
+    for (qint64 first = 2; first <= lastNew; first += 500) {
+        const qint64 last = std::min(lastNew, first + 499);
+        QByteArray answer;
+        for (qint64 uid = first; uid <= last; ++uid)
+            answer += fetchLine(uid);
+        server.script("UID FETCH " + QByteArray::number(first) + ':' + QByteArray::number(last), answer);
+    }
+    std::unique_ptr<Client> client = clientFor(server.port());
+    QVERIFY(client->dataDir.isValid());
+
+    const QList<MailMessageItem> page =
+        TestTask::run(client->core->repository()._syncFolder(client->account, client->inbox), 60000);
+    QCOMPARE(page.size(), 30);
+    const QList<qint64> uids = cachedUids(*client);
+    QCOMPARE(uids.size(), lastNew - 1);
+    QCOMPARE(uids.first(), 2);
+    QCOMPARE(uids.last(), lastNew);
+    const std::optional<MailSyncState> after =
+        TestTask::run(client->core->localStore().readSyncState(client->account.email, client->inbox.path()));
+    QCOMPARE(after->lastUid, lastNew);
 }
 
 QTEST_GUILESS_MAIN(TstRepositorySyncStream)

@@ -4,6 +4,7 @@
 //       range in chunks, header items, merged into a real SQLite cache), run in a child process that also
 //       measures its memory high-water mark and the lateness of a 1 ms timer on its event loop, with
 //   (b) a bare libetpan client doing one UID FETCH of the same range with the same items.
+// Three runs of each, taking turns, each sync from the same primed cache; medians are reported.
 // Usage: sync_bench [messages=50000]
 
 #include "bare_imap_fetch.h"
@@ -14,14 +15,16 @@
 #include "process_memory.h"
 
 #include "core/localization.h"
-#include "core/mail_core/repository/mail_cache_rows.h"
 #include "core/mail_core/repository/mail_core.h"
 #include "services/imap_mail_service.h"
 #include "services/native_mail_engine.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -124,6 +127,23 @@ int runChild()
     return 0;
 }
 
+constexpr int kRuns = 3;
+
+// Copies the files of one folder (no subfolders) into another, which is created when missing.
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : files) {
+        const QString target = to + QLatin1Char('/') + file.fileName();
+        QFile::remove(target);
+        if (!QFile::copy(file.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -201,8 +221,22 @@ int main(int argc, char **argv)
     }
     std::printf("warm-up (server indexing, cold cache): %.0f ms\n", warm.totalMs);
 
-    std::vector<double> bareFetch, bareTotal, bareOpen, bareFree;
-    for (int run = 0; run < 3; ++run) {
+    // The primed cache is kept aside and put back before every measured sync, so that each run starts
+    // from the same state. The two clients take turns, three runs each, so that the load of the machine
+    // weighs on both alike; every figure is the median (memory: the highest peak).
+    const QString cacheFolder = dataDir.path() + QStringLiteral("/mail_core");
+    QTemporaryDir primed;
+    if (!copyFolder(cacheFolder, primed.path())) {
+        std::fprintf(stderr, "cannot keep the primed cache\n");
+        return 1;
+    }
+    std::vector<double> bareFetch, bareTotal, bareOpen, bareFree, syncRuns;
+    std::vector<QHash<QString, QString>> childRuns;
+    double peakMb = 0;
+    double idleMb = 0;
+    qint64 rows = 0;
+    qint64 uidAfter = 0;
+    for (int run = 0; run < kRuns; ++run) {
         const BareImapFetch::Result bare = BareImapFetch::uidFetch(
             host, port, account.email, account.mailPassword, QStringLiteral("INBOX"), firstNew, lastNew);
         if (!bare.ok || bare.messages != messages) {
@@ -213,30 +247,48 @@ int main(int argc, char **argv)
         bareTotal.push_back(bare.totalMs);
         bareOpen.push_back(bare.openMs);
         bareFree.push_back(bare.freeMs);
-    }
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("BENCH_SYNC_CHILD"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("BENCH_EMAIL"), account.email);
-    environment.insert(QStringLiteral("BENCH_PASSWORD"), account.mailPassword);
-    environment.insert(QStringLiteral("BENCH_HOST"), host);
-    environment.insert(QStringLiteral("BENCH_PORT"), QString::number(port));
-    environment.insert(QStringLiteral("BENCH_CA"), ca);
-    environment.insert(QStringLiteral("BENCH_DATA_DIR"), dataDir.path());
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    if (!child.waitForFinished(kLongTaskMs) || child.exitCode() != 0) {
-        std::fprintf(stderr, "the sync child failed (exit %d)\n", child.exitCode());
-        return 1;
+        QDir(cacheFolder).removeRecursively();
+        if (!copyFolder(primed.path(), cacheFolder)) {
+            std::fprintf(stderr, "cannot restore the primed cache\n");
+            return 1;
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BENCH_SYNC_CHILD"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("BENCH_EMAIL"), account.email);
+        environment.insert(QStringLiteral("BENCH_PASSWORD"), account.mailPassword);
+        environment.insert(QStringLiteral("BENCH_HOST"), host);
+        environment.insert(QStringLiteral("BENCH_PORT"), QString::number(port));
+        environment.insert(QStringLiteral("BENCH_CA"), ca);
+        environment.insert(QStringLiteral("BENCH_DATA_DIR"), dataDir.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!child.waitForFinished(kLongTaskMs) || child.exitCode() != 0) {
+            std::fprintf(stderr, "the sync child failed (exit %d)\n", child.exitCode());
+            return 1;
+        }
+        const QHash<QString, QString> values = parseValues(child.readAllStandardOutput());
+        const double ms = values.value(QStringLiteral("SYNC_MS")).toDouble();
+        syncRuns.push_back(ms);
+        childRuns.push_back(values);
+        idleMb = values.value(QStringLiteral("IDLE_RSS_KB")).toDouble() / 1024;
+        peakMb = std::max(peakMb, values.value(QStringLiteral("PEAK_KB")).toDouble() / 1024 - idleMb);
+        rows = countRows(cacheFolder + QStringLiteral("/vontari_mail_v2.sqlite"), account.email);
+        uidAfter = values.value(QStringLiteral("LAST_UID_AFTER")).toLongLong();
+        std::printf("run %d: repository sync %.0f ms, bare client %.0f ms\n", run + 1, ms, bare.totalMs);
+        if (rows != rowsBefore + messages)
+            break;
     }
-    const QHash<QString, QString> values = parseValues(child.readAllStandardOutput());
+    // The event-loop figures of the run whose time is the median.
+    const double syncMs = median(syncRuns);
+    const auto medianRun = std::find(syncRuns.cbegin(), syncRuns.cend(), syncMs);
+    const QHash<QString, QString> values = childRuns.at(std::distance(syncRuns.cbegin(), medianRun));
 
-    // Where the repository's time goes: the IMAP service's part alone (chunked UID FETCH, parsing into
-    // items on a worker thread), the same range again; the rest of the sync is the merge into the cache.
+    // The IMAP service's part alone (chunked UID FETCH, parsing into items on a worker thread), the same
+    // range again, collected whole; the rest of the repository's time is the merge into the cache.
     double serviceMs = 0;
-    double convertMs = 0;
     {
         ImapMailService service(ca);
         QElapsedTimer serviceClock;
@@ -246,35 +298,23 @@ int main(int argc, char **argv)
         serviceMs = double(serviceClock.nsecsElapsed()) / 1e6;
         std::printf("IMAP service syncFolder alone: %.0f ms for %lld messages\n", serviceMs,
                     static_cast<long long>(fetched.messages.size()));
-        // The repository turns all fetched items into cache rows in one go on the calling (UI) thread.
-        QElapsedTimer convertClock;
-        convertClock.start();
-        const QList<CachedMailMessage> converted = MailCacheRows::toCachedMessages(
-            account.email, inbox, fetched.messages, QDateTime::currentDateTime());
-        convertMs = double(convertClock.nsecsElapsed()) / 1e6;
-        std::printf("items -> cache rows on the calling thread (one block): %.0f ms for %lld rows\n",
-                    convertMs, static_cast<long long>(converted.size()));
     }
-    const double syncMs = values.value(QStringLiteral("SYNC_MS")).toDouble();
-    const qint64 rows =
-        countRows(dataDir.path() + QStringLiteral("/mail_core/vontari_mail_v2.sqlite"), account.email);
-    const qint64 uidAfter = values.value(QStringLiteral("LAST_UID_AFTER")).toLongLong();
-    const double idleMb = values.value(QStringLiteral("IDLE_RSS_KB")).toDouble() / 1024;
-    const double peakMb = values.value(QStringLiteral("PEAK_KB")).toDouble() / 1024;
 
     const double bareMs = median(bareTotal);
-    std::printf("repository sync: %.0f ms, %lld rows cached (expected %lld), last UID %lld -> %lld\n", syncMs,
-                static_cast<long long>(rows), static_cast<long long>(rowsBefore + messages),
-                static_cast<long long>(lastUid), static_cast<long long>(uidAfter));
+    std::printf(
+        "repository sync: median %.0f ms (%d runs), %lld rows cached (expected %lld), last UID %lld -> "
+        "%lld\n",
+        syncMs, int(syncRuns.size()), static_cast<long long>(rows),
+        static_cast<long long>(rowsBefore + messages), static_cast<long long>(lastUid),
+        static_cast<long long>(uidAfter));
     std::printf(
         "bare libetpan UID FETCH: median %.0f ms connect-to-logout, %.0f ms to open (TLS, LOGIN, SELECT), "
-        "%.0f ms the FETCH alone, %.0f ms freeing its answer (3 runs)\n",
-        bareMs, median(bareOpen), median(bareFetch), median(bareFree));
-    std::printf("memory: idle %.1f MB resident, peak %.1f MB (VmHWM), +%.1f MB\n", idleMb, peakMb,
-                peakMb - idleMb);
+        "%.0f ms the FETCH alone, %.0f ms freeing its answer (%d runs)\n",
+        bareMs, median(bareOpen), median(bareFetch), median(bareFree), int(bareTotal.size()));
+    std::printf("memory: idle %.1f MB resident, highest peak +%.1f MB above it (VmHWM)\n", idleMb, peakMb);
     std::printf(
-        "event loop lateness during the sync: %s samples, p50 %s ms, p99 %s ms, max %s ms, %s ticks over "
-        "16 ms (%s ms in all)\n",
+        "event loop lateness during the median sync: %s samples, p50 %s ms, p99 %s ms, max %s ms, %s ticks "
+        "over 16 ms (%s ms in all)\n",
         qPrintable(values.value(QStringLiteral("STALL_SAMPLES"))),
         qPrintable(values.value(QStringLiteral("STALL_P50_MS"))),
         qPrintable(values.value(QStringLiteral("STALL_P99_MS"))),
@@ -291,9 +331,7 @@ int main(int argc, char **argv)
                   fixed(median(bareFetch) > 0 ? syncMs / median(bareFetch) : 0, 2) + QLatin1Char('x'));
     printTableRow(QStringLiteral("sync %1: IMAP service part alone vs bare (ms)").arg(n), fixed(serviceMs, 0),
                   fixed(bareMs, 0), fixed(bareMs > 0 ? serviceMs / bareMs : 0, 2) + QLatin1Char('x'));
-    printTableRow(QStringLiteral("sync %1: items -> cache rows, one block on the UI thread (ms)").arg(n),
-                  fixed(convertMs, 0));
-    printTableRow(QStringLiteral("sync %1: peak memory above idle (MB)").arg(n), fixed(peakMb - idleMb),
+    printTableRow(QStringLiteral("sync %1: peak memory above idle (MB)").arg(n), fixed(peakMb),
                   QStringLiteral("idle ") + fixed(idleMb), QStringLiteral("-"), QStringLiteral("<= 150"));
     printTableRow(QStringLiteral("sync %1: UI loop lateness p50/p99/max (ms)").arg(n),
                   values.value(QStringLiteral("STALL_P50_MS")) + QLatin1Char('/') +

@@ -23,8 +23,10 @@ std::unique_ptr<SqliteDatabase> openPrepared(const MailStoreFiles &files, const 
     MailStoreSchema::checkOwnership(*db);
     MailStoreSchema::configure(*db);
     // The writer updates ten b-trees per message row; a page cache of 32 MiB (instead of 2) keeps a
-    // large sync's index pages in memory between its batches.
+    // large sync's index pages in memory between its batches, and checkpointing the journal every 32 MiB
+    // (instead of 4) copies a page rewritten by several batches back into the file once.
     db->exec("PRAGMA cache_size = -32768");
+    db->exec("PRAGMA wal_autocheckpoint = 8192");
     if (options.maxPageCount) {
         const std::string sql = "PRAGMA max_page_count = " + std::to_string(*options.maxPageCount);
         db->exec(sql.c_str());

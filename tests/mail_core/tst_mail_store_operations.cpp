@@ -2,10 +2,13 @@
 // ordering and paging, clearing by folder, account and set of accounts, shared opening, and
 // a write that hits a full database.
 
+#include "core/mail_core/local/cached_message_row.h"
 #include "core/mail_core/local/mail_store_exception.h"
 #include "core/mail_core/local/mail_store_sql.h"
 #include "core/mail_core/local/sqlite_database.h"
 #include "core/mail_core/local/sqlite_mail_local_store.h"
+#include "core/mail_core/local/sqlite_statement.h"
+#include "core/mail_core/models/mail_record_format_error.h"
 #include "log_capture.h"
 #include "store_test_data.h"
 #include "support/run_task.h"
@@ -62,6 +65,8 @@ private slots:
     void hostileTextIsStoredLiterally();
     void fullDatabaseRollsBackTheWholeBatch();
     void readsProceedWhileAWriteIsOpen();
+    void messageRowsReadLikeTheirMap_data();
+    void messageRowsReadLikeTheirMap();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -335,6 +340,76 @@ void MailStoreOperationsTest::readsProceedWhileAWriteIsOpen()
     QVERIFY(TestTask::run(m_store->readMessage(A, Inbox, 1)));
     other->exec("COMMIT");
     QCOMPARE(TestTask::run(m_store->readMessages(A, Inbox, 30)).size(), 2);
+}
+
+void MailStoreOperationsTest::messageRowsReadLikeTheirMap_data()
+{
+    // Values as another program (or an older version) may have left them: SQLite keeps what it is given
+    // where the column's affinity cannot convert it.
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<bool>("unreadable");
+    const QString head = QStringLiteral("'a@x.test', 'INBOX', ");
+    QTest::newRow("ordinary") << head + QStringLiteral(
+                                            "7, '<m@x>', 'Subject', 'Ana', 'ana@x.test', 'Pre', "
+                                            "'2026-01-02T03:04:05.000Z', 1, 0, 1, 'text', '<p>html</p>', "
+                                            "'2026-01-02T03:04:05.000Z', 'b@x.test'")
+                              << false;
+    QTest::newRow("nulls and defaults")
+        << head + QStringLiteral("8, NULL, '', '', '', '', NULL, 0, 0, 0, NULL, NULL, '', ''") << false;
+    QTest::newRow("unreadable dates")
+        << head + QStringLiteral("9, NULL, 's', '', '', '', 'yesterday', 0, 0, 0, "
+                                 "NULL, NULL, 'not a date', ''")
+        << false;
+    QTest::newRow("real values") << head +
+                                        QStringLiteral("10.75, NULL, 's', '', '', '', NULL, 1.5, 1.0, 0.25, "
+                                                       "NULL, NULL, '', ''")
+                                 << false;
+    QTest::newRow("blob body") << head +
+                                      QStringLiteral("11, NULL, 's', '', '', '', NULL, 0, 0, 0, X'41C3A9', "
+                                                     "X'FF', '', ''")
+                               << false;
+    QTest::newRow("text in a flag") << head + QStringLiteral("12, NULL, 's', '', '', '', NULL, 'yes', 0, 0, "
+                                                             "NULL, NULL, '', ''")
+                                    << true;
+    QTest::newRow("text as the uid") << head + QStringLiteral("'x12', NULL, 's', '', '', '', NULL, 0, 0, 0, "
+                                                              "NULL, NULL, '', ''")
+                                     << true;
+}
+
+void MailStoreOperationsTest::messageRowsReadLikeTheirMap()
+{
+    QFETCH(QString, values);
+    QFETCH(bool, unreadable);
+    TestTask::run(m_store->initialize());
+    auto db = SqliteDatabase::open(m_store->files().database(), SqliteDatabase::Mode::ReadWrite);
+    // Test data only: the literals are written into the statement to get exactly these stored types.
+    const QByteArray insert = "INSERT INTO messages (account_id, folder_path, uid, message_id, subject, "
+                              "sender_name, sender_email, preview, received_at, is_seen, is_flagged, "
+                              "has_attachments, body_text, body_html, updated_at, recipients) VALUES (" +
+                              values.toUtf8() + ")";
+    db->exec(insert.constData());
+    SqliteStatement row = db->prepare(
+        "SELECT account_id, folder_path, uid, message_id, subject, sender_name, sender_email, preview, "
+        "received_at, is_seen, is_flagged, has_attachments, body_text, body_html, updated_at, recipients "
+        "FROM messages");
+    QVERIFY(row.step());
+    std::optional<CachedMailMessage> fromMap;
+    std::optional<CachedMailMessage> direct;
+    QString mapError;
+    QString directError;
+    try {
+        fromMap = CachedMailMessage::fromJson(row.rowJson());
+    } catch (const MailRecordFormatError &e) {
+        mapError = QString::fromUtf8(e.what());
+    }
+    try {
+        direct = CachedMessageRow::read(row);
+    } catch (const MailRecordFormatError &e) {
+        directError = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(directError, mapError);
+    QCOMPARE(direct, fromMap);
+    QCOMPARE(!directError.isEmpty(), unreadable);
 }
 
 QTEST_GUILESS_MAIN(MailStoreOperationsTest)

@@ -1,5 +1,6 @@
 #include "core/mail_core/local/mail_store_sql.h"
 
+#include "core/mail_core/local/cached_message_row.h"
 #include "core/mail_core/local/sqlite_database.h"
 #include "core/mail_core/local/sqlite_transaction.h"
 
@@ -146,7 +147,7 @@ QList<CachedMailMessage> readMessages(SqliteDatabase &db, const QString &account
     statement.bindInt64(4, offset);
     QList<CachedMailMessage> messages;
     while (statement.step()) {
-        messages.append(CachedMailMessage::fromJson(statement.rowJson()));
+        messages.append(CachedMessageRow::read(statement));
     }
     return messages;
 }
@@ -163,7 +164,7 @@ std::optional<CachedMailMessage> readMessage(SqliteDatabase &db, const QString &
     if (!statement.step()) {
         return std::nullopt;
     }
-    return CachedMailMessage::fromJson(statement.rowJson());
+    return CachedMessageRow::read(statement);
 }
 
 QList<CachedMailMessage> readMessagesInUidRange(SqliteDatabase &db, const QString &accountId,
@@ -179,7 +180,7 @@ QList<CachedMailMessage> readMessagesInUidRange(SqliteDatabase &db, const QStrin
     statement.bindInt64(4, lastUid);
     QList<CachedMailMessage> messages;
     while (statement.step()) {
-        messages.append(CachedMailMessage::fromJson(statement.rowJson()));
+        messages.append(CachedMessageRow::read(statement));
     }
     return messages;
 }

@@ -14,7 +14,8 @@
 class SqliteDatabase;
 
 // The store's statements, run synchronously on one connection. Rows pass through the records' JSON
-// maps, whose keys are the column names. Every value is a bound parameter. Writes of several rows run
+// maps, whose keys are the column names (message rows are read column by column with the same rules,
+// see CachedMessageRow). Every value is a bound parameter. Writes of several rows run
 // in one transaction; errors (SqliteError, MailRecordFormatError) reach the caller.
 namespace MailStoreSql {
 

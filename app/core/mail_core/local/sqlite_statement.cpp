@@ -108,6 +108,25 @@ int SqliteStatement::columnCount() const
     return sqlite3_column_count(m_stmt);
 }
 
+SqliteStatement::ValueType SqliteStatement::columnType(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return ValueType::integer;
+    case SQLITE_FLOAT:
+        return ValueType::real;
+    case SQLITE_NULL:
+        return ValueType::null;
+    default:
+        return ValueType::text;
+    }
+}
+
+double SqliteStatement::columnDouble(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
 qint64 SqliteStatement::columnInt64(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);

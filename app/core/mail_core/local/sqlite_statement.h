@@ -31,8 +31,13 @@ public:
     // Ready for new bindings and another run.
     void reset();
 
+    // A result column's value type as the row map sees it (a BLOB counts as text).
+    enum class ValueType { integer, real, text, null };
+
     int columnCount() const;
+    ValueType columnType(int column) const;
     qint64 columnInt64(int column) const;
+    double columnDouble(int column) const;
     QString columnText(int column) const;
     bool columnIsNull(int column) const;
     // The current row as a map from column name to value (INTEGER, REAL, TEXT, NULL).

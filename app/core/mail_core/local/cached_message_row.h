@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/mail_core/models/cached_mail_message.h"
+
+class SqliteStatement;
+
+// Reads the current row of a message SELECT whose columns come in the table's order (account_id,
+// folder_path, uid, message_id, subject, sender_name, sender_email, preview, received_at, is_seen,
+// is_flagged, has_attachments, body_text, body_html, updated_at, recipients) straight into the record.
+// Same result and same MailRecordFormatError as CachedMailMessage::fromJson over the row's map, without
+// building the map: pages of the list are read often and carry bodies.
+namespace CachedMessageRow {
+
+CachedMailMessage read(const SqliteStatement &statement);
+
+} // namespace CachedMessageRow

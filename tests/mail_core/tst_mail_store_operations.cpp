@@ -66,6 +66,7 @@ private slots:
     void fullDatabaseRollsBackTheWholeBatch();
     void readsProceedWhileAWriteIsOpen();
     void messageRowsReadLikeTheirMap_data();
+    void storedMessageRowIsTheRecordMap();
     void messageRowsReadLikeTheirMap();
 
 private:
@@ -410,6 +411,39 @@ void MailStoreOperationsTest::messageRowsReadLikeTheirMap()
     QCOMPARE(directError, mapError);
     QCOMPARE(direct, fromMap);
     QCOMPARE(!directError.isEmpty(), unreadable);
+}
+
+void MailStoreOperationsTest::storedMessageRowIsTheRecordMap()
+{
+    CachedMailMessage full = message(A, Inbox, 1, QStringLiteral("2026-03-04T05:06:07"));
+    full.messageId = QStringLiteral("<id@x.test>");
+    full.bodyText = QStringLiteral("Përshëndetje 👋");
+    full.bodyHtml = QStringLiteral("<p>Hi</p>");
+    full.isSeen = true;
+    full.hasAttachments = true;
+    full.recipients = QStringLiteral("b@x.test, c@x.test");
+    CachedMailMessage bare;
+    bare.accountId = A;
+    bare.folderPath = Inbox;
+    bare.uid = 2;
+    CachedMailMessage utc = message(A, Inbox, 3);
+    utc.receivedAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    utc.isFlagged = true;
+    utc.updatedAt = QDateTime::fromSecsSinceEpoch(1700000001, Qt::OffsetFromUTC, 3600);
+    const QList<CachedMailMessage> records{full, bare, utc};
+    TestTask::run(m_store->saveMessages(records));
+
+    auto db = SqliteDatabase::open(m_store->files().database(), SqliteDatabase::Mode::ReadWrite);
+    SqliteStatement rows = db->prepare(
+        "SELECT account_id, folder_path, uid, message_id, subject, sender_name, sender_email, preview, "
+        "received_at, is_seen, is_flagged, has_attachments, body_text, body_html, updated_at, recipients "
+        "FROM messages ORDER BY uid");
+    for (const CachedMailMessage &record : records) {
+        QVERIFY(rows.step());
+        QCOMPARE(QString::fromStdString(rows.rowJson().dump()),
+                 QString::fromStdString(record.toJson().dump()));
+    }
+    QVERIFY(!rows.step());
 }
 
 QTEST_GUILESS_MAIN(MailStoreOperationsTest)

@@ -164,6 +164,8 @@ QString HtmlText::decodeEntities(const QString &text)
 
 QString HtmlText::toPlain(const QString &html)
 {
+    if (html.isEmpty())
+        return QString();
     QString text = html;
     text.replace(blockTags(), QStringLiteral(" "));
     text.replace(comments(), QStringLiteral(" "));

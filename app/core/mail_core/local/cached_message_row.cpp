@@ -75,6 +75,19 @@ std::optional<QDateTime> optionalDateTime(const SqliteStatement &row, int column
     return IsoDateTime::parse(*value);
 }
 
+void bindOptionalText(SqliteStatement &statement, int index, const std::optional<QString> &value)
+{
+    if (value)
+        statement.bindText(index, *value);
+    else
+        statement.bindNull(index);
+}
+
+QString dateText(const QDateTime &value)
+{
+    return IsoDateTime::format(value.toLocalTime());
+}
+
 } // namespace
 
 CachedMailMessage read(const SqliteStatement &row)
@@ -98,6 +111,27 @@ CachedMailMessage read(const SqliteStatement &row)
         optionalDateTime(row, 14, "updated_at").value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
     m.recipients = text(row, 15, "recipients", QString());
     return m;
+}
+
+void bind(SqliteStatement &statement, const CachedMailMessage &m)
+{
+    statement.bindText(1, m.accountId);
+    statement.bindText(2, m.folderPath);
+    statement.bindInt64(3, m.uid);
+    bindOptionalText(statement, 4, m.messageId);
+    statement.bindText(5, m.subject);
+    statement.bindText(6, m.senderName);
+    statement.bindText(7, m.senderEmail);
+    statement.bindText(8, m.preview);
+    bindOptionalText(statement, 9,
+                     m.receivedAt ? std::optional<QString>(dateText(*m.receivedAt)) : std::nullopt);
+    statement.bindInt64(10, m.isSeen ? 1 : 0);
+    statement.bindInt64(11, m.isFlagged ? 1 : 0);
+    statement.bindInt64(12, m.hasAttachments ? 1 : 0);
+    bindOptionalText(statement, 13, m.bodyText);
+    bindOptionalText(statement, 14, m.bodyHtml);
+    statement.bindText(15, dateText(m.updatedAt));
+    statement.bindText(16, m.recipients);
 }
 
 } // namespace CachedMessageRow

@@ -13,4 +13,8 @@ namespace CachedMessageRow {
 
 CachedMailMessage read(const SqliteStatement &statement);
 
+// Binds the record to parameters 1 to 16 of an INSERT whose columns come in the same order, with the
+// values of CachedMailMessage::toJson (texts, NULL for absent ones, flags as 1/0, local ISO dates).
+void bind(SqliteStatement &statement, const CachedMailMessage &message);
+
 } // namespace CachedMessageRow

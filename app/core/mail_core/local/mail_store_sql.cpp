@@ -131,7 +131,16 @@ void saveMessages(SqliteDatabase &db, const QList<CachedMailMessage> &messages)
     if (messages.isEmpty()) {
         return;
     }
-    saveBatch(db, "messages", kMessageColumns, messages);
+    // Bound straight from the record (the same values as its map): a large sync writes many rows.
+    const std::string sql = insertOrReplace("messages", kMessageColumns);
+    SqliteTransaction transaction(db);
+    SqliteStatement statement = db.prepare(sql.c_str());
+    for (const CachedMailMessage &message : messages) {
+        CachedMessageRow::bind(statement, message);
+        statement.run();
+        statement.reset();
+    }
+    transaction.commit();
 }
 
 QList<CachedMailMessage> readMessages(SqliteDatabase &db, const QString &accountId, const QString &folderPath,

@@ -165,7 +165,7 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
         m_engine.imapService().syncFolderInChunks(account, folder, lastUid, uidValidity, chunks);
     std::optional<FolderSyncResult> plan;
     QList<MailMessageItem> inWindow;
-    QList<MailMessageItem> gathered;
+    QList<CachedMailMessage> gathered;
     std::optional<QCoro::Task<void>> merging;
     qint64 highestFetched = 0;
     std::exception_ptr failure;
@@ -191,16 +191,18 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
                     *uid <= *plan->windowEnd)
                     inWindow << item;
             }
-            gathered << piece->messages;
+            // Rows are made chunk by chunk, so the event loop never waits for a whole batch of them.
+            gathered << MailCacheRows::toCachedMessages(accountId, folder, piece->messages,
+                                                        QDateTime::currentDateTime());
             if (gathered.size() >= deltaBatchSize) {
                 if (merging) {
                     QCoro::Task<void> previous = std::move(*merging);
                     merging.reset();
                     co_await previous;
                 }
-                QList<MailMessageItem> batch;
+                QList<CachedMailMessage> batch;
                 batch.swap(gathered);
-                merging.emplace(_saveDeltaMessages(account, folder, std::move(batch)));
+                merging.emplace(_mergeIntoCache(account, folder, std::move(batch)));
             }
         }
         if (merging) {
@@ -209,9 +211,9 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
             co_await previous;
         }
         if (!gathered.isEmpty()) {
-            QList<MailMessageItem> batch;
+            QList<CachedMailMessage> batch;
             batch.swap(gathered);
-            co_await _saveDeltaMessages(account, folder, batch);
+            co_await _mergeIntoCache(account, folder, batch);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -325,28 +327,24 @@ QCoro::Task<void> DefaultMailRepository::_saveSyncState(StoredAccount account, M
 QCoro::Task<void> DefaultMailRepository::_saveDeltaMessages(StoredAccount account, MailFolderItem folder,
                                                             QList<MailMessageItem> items)
 {
+    QList<CachedMailMessage> rows =
+        MailCacheRows::toCachedMessages(account.email, folder, items, QDateTime::currentDateTime());
+    co_await _mergeIntoCache(account, folder, std::move(rows));
+}
+
+QCoro::Task<void> DefaultMailRepository::_mergeIntoCache(StoredAccount account, MailFolderItem folder,
+                                                         QList<CachedMailMessage> fresh)
+{
     const QString accountId = account.email;
     const QString path = folder.path();
-    const QDateTime now = QDateTime::currentDateTime();
     // A batch at a time in UID order: one read of the cached rows and one transaction per batch, so a large
     // sync never holds every row twice and the event loop turns between batches.
-    QList<std::pair<qint64, qsizetype>> order;
-    order.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (const std::optional<qint64> id = MailCacheRows::cacheIdOf(items.at(i)))
-            order.append({*id, i});
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (qsizetype start = 0; start < order.size(); start += deltaBatchSize) {
-        const qsizetype end = std::min(order.size(), start + deltaBatchSize);
-        QList<MailMessageItem> batch;
-        batch.reserve(end - start);
-        for (qsizetype i = start; i < end; ++i)
-            batch.append(items.at(order.at(i).second));
-        const QList<CachedMailMessage> fresh = MailCacheRows::toCachedMessages(accountId, folder, batch, now);
-        const qint64 firstUid = order.at(start).first;
-        const qint64 lastUid = order.at(end - 1).first;
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const CachedMailMessage &a, const CachedMailMessage &b) { return a.uid < b.uid; });
+    for (qsizetype start = 0; start < fresh.size(); start += deltaBatchSize) {
+        const qsizetype end = std::min(fresh.size(), start + deltaBatchSize);
+        const qint64 firstUid = fresh.at(start).uid;
+        const qint64 lastUid = fresh.at(end - 1).uid;
         const QList<CachedMailMessage> cachedRows =
             co_await m_store.readMessagesInUidRange(accountId, path, firstUid, lastUid);
         QHash<qint64, CachedMailMessage> cached;
@@ -354,8 +352,9 @@ QCoro::Task<void> DefaultMailRepository::_saveDeltaMessages(StoredAccount accoun
         for (const CachedMailMessage &row : cachedRows)
             cached.insert(row.uid, row);
         QList<CachedMailMessage> rows;
-        rows.reserve(fresh.size());
-        for (const CachedMailMessage &row : fresh) {
+        rows.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i) {
+            const CachedMailMessage &row = fresh.at(i);
             const auto it = cached.constFind(row.uid);
             rows << (it != cached.cend() ? MailCacheRows::mergeRow(*it, row) : row);
         }

@@ -30,6 +30,9 @@ public:
                                      QList<MailMessageItem> messages);
     QCoro::Task<void> _saveDeltaMessages(StoredAccount account, MailFolderItem folder,
                                          QList<MailMessageItem> items);
+    // The merge of _saveDeltaMessages on rows already made from fetched items.
+    QCoro::Task<void> _mergeIntoCache(StoredAccount account, MailFolderItem folder,
+                                      QList<CachedMailMessage> fresh);
     QCoro::Task<void> _reconcileUidWindow(StoredAccount account, MailFolderItem folder,
                                           FolderSyncResult result);
 

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "first_page_probe.h"
 #include "host_log.h"
 #include "host_rules.h"
 #include "module_loader.h"
@@ -32,6 +33,7 @@ bool MainWindow::start(const QString &modulePath, const QStringList &arguments)
 {
     connect(&m_view, &QQuickWindow::frameSwapped, this, &MainWindow::onFirstFrame,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    FirstPageProbe::attachIfRequested(m_view);
     const AppEntryContext context{arguments, m_view.engine(), &m_view, &m_channel};
     QString failure;
     if (!ModuleLoader::start(modulePath, context, &failure)) {

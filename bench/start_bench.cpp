@@ -1,0 +1,335 @@
+// Start-up and memory of the mailbox screen over a large cache.
+//
+// Seeds a data folder as the client leaves it (one signed-in account in the keyring of a private D-Bus
+// session, a SQLite cache with MESSAGES seeded messages in the inbox; the newest 20 with cached HTML bodies)
+// whose servers are a closed loopback port: every connection is refused at once, so the network can neither
+// delay nor replace the cached first page.
+//
+//   start   — the client (vontari_mail) from exec to the first swapped frame showing the inbox's first page
+//             of 30 rows, against first_page_floor (bare sqlite3 read of the same page + a ListView in the
+//             same kind of window); both report that frame through VONTARI_FIRST_PAGE_PROBE. One warm-up run
+//             each, then RUNS runs each, alternating; medians.
+//   memory  — the client's module loaded by client_memory_driver, 20 messages opened one after another in
+//             the reading pane (HTML from the cache), against first_page_floor --webview (the list and one
+//             WebEngineView showing the newest message's HTML document). VmRSS of the process and the sum
+//             over its process tree (web engine processes), and the summed Pss.
+//
+// Runs under a display (scripts/bench starts it under xvfb-run). Usage: start_bench MODE... [RUNS] [MESSAGES]
+// Diagnostics: START_BENCH_TRACE=1 prints, for every measured client start, when each line of its output
+// arrived (ms after exec); START_BENCH_CLIENT_WRAPPER="strace -f -tt -o FILE" runs the client through a
+// wrapper command (the figures then include the wrapper's cost).
+#include "bench_table.h"
+#include "process_tree_memory.h"
+#include "start_data.h"
+#include "support/keyring_fixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPageRows = 30;
+constexpr int kOpenedMessages = 20;
+constexpr int kStartTimeoutMs = 90000;
+constexpr int kMemoryTimeoutMs = 300000;
+constexpr int kSettleMs = 1000;
+
+qint64 steadyMicros()
+{
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+}
+
+// A loopback port with nothing listening on it: connections to it are refused at once.
+quint16 refusedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+struct Child {
+    std::unique_ptr<QProcess> process;
+    QString errorFile;
+};
+
+Child startChild(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
+                 const QString &errorFile)
+{
+    Child child{std::make_unique<QProcess>(), errorFile};
+    child.process->setProcessEnvironment(env);
+    child.process->setStandardErrorFile(errorFile);
+    child.process->start(program, arguments);
+    return child;
+}
+
+// The rest of the first line of the child's standard output that starts with `prefix`. Every line read
+// before it goes to `trace` with its arrival time (steady clock, µs) when given.
+std::optional<QByteArray> waitForLine(QProcess &process, const QByteArray &prefix, int timeoutMs,
+                                      QList<QPair<qint64, QByteArray>> *trace = nullptr)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size()).trimmed();
+            if (trace)
+                trace->append({steadyMicros(), line});
+        }
+        if (process.state() == QProcess::NotRunning)
+            return std::nullopt;
+        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return std::nullopt;
+}
+
+// Ends the child, then whatever it started that outlived it (web engine helpers, a wrapper's traced
+// program).
+void stopChild(Child &child)
+{
+    if (!child.process || child.process->state() == QProcess::NotRunning)
+        return;
+    const QList<qint64> below = ProcessTreeMemory::descendants(child.process->processId());
+    child.process->terminate();
+    if (!child.process->waitForFinished(5000)) {
+        child.process->kill();
+        child.process->waitForFinished(5000);
+    }
+    for (qint64 pid : below)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+void reportFailure(const QString &what, const Child &child)
+{
+    std::fprintf(stderr, "%s; the last lines of its error output:\n", qPrintable(what));
+    QFile file(child.errorFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 25); i < lines.size(); ++i)
+            std::fprintf(stderr, "  %s\n", lines[i].constData());
+    }
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    if (n == 0)
+        return 0;
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString ratio(double ours, double reference)
+{
+    return reference > 0 ? fixed(ours / reference, 2) + QStringLiteral("×") : QStringLiteral("-");
+}
+
+QString mb(qint64 kb)
+{
+    return fixed(double(kb) / 1024.0, 1) + QStringLiteral(" MB");
+}
+
+class StartBench {
+public:
+    StartBench(QProcessEnvironment env, QString root) : m_env(std::move(env)), m_root(std::move(root)) {}
+
+    // Milliseconds from starting the program to its first frame with the page; nothing on failure.
+    std::optional<double> firstPage(const QString &program, const QStringList &arguments, const QString &tag)
+    {
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("VONTARI_FIRST_PAGE_PROBE"), QString::number(kPageRows));
+        const bool isClient = tag.startsWith(QLatin1String("client"));
+        QString command = program;
+        QStringList commandArguments = arguments;
+        const QString wrapper = qEnvironmentVariable("START_BENCH_CLIENT_WRAPPER");
+        if (isClient && !wrapper.isEmpty()) {
+            commandArguments = QProcess::splitCommand(wrapper) + QStringList{program} + arguments;
+            command = commandArguments.takeFirst();
+        }
+        const bool tracing = isClient && qEnvironmentVariableIntValue("START_BENCH_TRACE") == 1;
+        QList<QPair<qint64, QByteArray>> trace;
+        const qint64 started = steadyMicros();
+        Child child = startChild(command, commandArguments, env, m_root + QStringLiteral("/%1.err").arg(tag));
+        const std::optional<QByteArray> frame =
+            waitForLine(*child.process, "first-page-frame", kStartTimeoutMs, tracing ? &trace : nullptr);
+        stopChild(child);
+        for (const auto &[at, line] : trace)
+            std::printf("  %7.1f ms  %s\n", double(at - started) / 1000.0, line.constData());
+        if (!frame) {
+            reportFailure(tag + QStringLiteral(": no first page"), child);
+            return std::nullopt;
+        }
+        return double(frame->toLongLong() - started) / 1000.0;
+    }
+
+    // The memory of the program's process tree once it printed "ready" and a settling second passed.
+    std::optional<ProcessTreeMemory::Figures> memory(const QString &program, const QStringList &arguments,
+                                                     const QString &tag)
+    {
+        Child child = startChild(program, arguments, m_env, m_root + QStringLiteral("/%1.err").arg(tag));
+        const std::optional<QByteArray> ready = waitForLine(*child.process, "ready", kMemoryTimeoutMs);
+        std::optional<ProcessTreeMemory::Figures> figures;
+        if (ready) {
+            QThread::msleep(kSettleMs);
+            if (child.process->state() == QProcess::Running)
+                figures = ProcessTreeMemory::measure(child.process->processId());
+        }
+        stopChild(child);
+        if (!figures)
+            reportFailure(tag + QStringLiteral(": did not get ready"), child);
+        return figures;
+    }
+
+private:
+    QProcessEnvironment m_env;
+    QString m_root;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    bool runStart = false, runMemory = false;
+    QList<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "start")
+            runStart = true;
+        else if (arg == "memory")
+            runMemory = true;
+        else
+            numbers << arg.toInt();
+    }
+    if (!runStart && !runMemory)
+        runStart = runMemory = true;
+    const int runs = std::max(1, numbers.value(0, 5));
+    const int messages = std::max(kPageRows, numbers.value(1, 100000));
+
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+        std::fprintf(stderr, "start_bench needs a display: run it under xvfb-run (scripts/bench does)\n");
+        return 2;
+    }
+    KeyringFixture keyring(KeyringFixture::Mode::withSecretService);
+    if (!keyring.start()) {
+        std::fprintf(stderr, "keyring: %s\n", qPrintable(keyring.error()));
+        return 1;
+    }
+    QTemporaryDir root;
+    const QString dataDir = root.filePath(QStringLiteral("data"));
+    const QString runtimeDir = root.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(dataDir);
+    QDir().mkpath(runtimeDir);
+    QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    StartData::Settings settings;
+    settings.dataDir = dataDir;
+    settings.messages = messages;
+    settings.serverPort = refusedPort();
+    const QStringList documents = StartData::readHtmlDocuments(QStringLiteral(VONTARI_BENCH_HTML_CORPUS));
+    for (int i = 0; i < kOpenedMessages && !documents.isEmpty(); ++i)
+        settings.htmlBodies << documents[i % documents.size()];
+    QElapsedTimer seeding;
+    seeding.start();
+    QString error;
+    if (settings.serverPort == 0 || documents.isEmpty() || !StartData::seed(settings, &error)) {
+        std::fprintf(stderr, "seeding failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString database = StartData::databasePath(dataDir);
+    std::printf("seeded %d messages (%s cache file) in %.1f s; servers at refused port %u\n", messages,
+                qPrintable(mb(QFileInfo(database).size() / 1024)), double(seeding.elapsed()) / 1000.0,
+                unsigned(settings.serverPort));
+    std::fflush(stdout);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VONTARI_DATA_DIR"), dataDir);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    const QString refused = QStringLiteral("https://127.0.0.1:%1").arg(settings.serverPort);
+    env.insert(QStringLiteral("VONTARI_API_BASE_URL"), refused);
+    if (geteuid() == 0)
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    StartBench bench(env, root.path());
+    const QString client = QStringLiteral(VONTARI_BENCH_CLIENT);
+    const QString floor = QStringLiteral(VONTARI_BENCH_FLOOR);
+    const QStringList floorArguments{database, settings.email};
+
+    if (runStart) {
+        // One warm-up run each (libraries into the page cache), then alternating measured runs.
+        if (!bench.firstPage(client, {}, QStringLiteral("client-warmup")) ||
+            !bench.firstPage(floor, floorArguments, QStringLiteral("floor-warmup")))
+            return 1;
+        QList<double> ours, reference;
+        for (int run = 0; run < runs; ++run) {
+            const std::optional<double> a = bench.firstPage(client, {}, QStringLiteral("client"));
+            const std::optional<double> b = bench.firstPage(floor, floorArguments, QStringLiteral("floor"));
+            if (!a || !b)
+                return 1;
+            ours << *a;
+            reference << *b;
+            std::printf("run %d: client %.1f ms, floor %.1f ms\n", run + 1, *a, *b);
+            std::fflush(stdout);
+        }
+        const double o = median(ours), r = median(reference);
+        const auto [oMin, oMax] = std::minmax_element(ours.begin(), ours.end());
+        const auto [rMin, rMax] = std::minmax_element(reference.begin(), reference.end());
+        std::printf("client min/max %.1f/%.1f ms, floor min/max %.1f/%.1f ms\n", *oMin, *oMax, *rMin, *rMax);
+        printTableRow(QStringLiteral("start: exec → first frame with the inbox's first 30 rows, %1 cached, "
+                                     "median of %2")
+                          .arg(QLocale(QLocale::English).toString(messages))
+                          .arg(runs),
+                      fixed(o, 0) + QStringLiteral(" ms"),
+                      fixed(r, 0) + QStringLiteral(" ms (bare sqlite3 + ListView)"), ratio(o, r),
+                      QStringLiteral("≤ 1.3×"));
+    }
+
+    if (runMemory) {
+        const QString page = root.filePath(QStringLiteral("newest.html"));
+        QFile file(page);
+        if (!file.open(QIODevice::WriteOnly) || file.write(settings.htmlBodies.value(0).toUtf8()) < 0)
+            return 1;
+        file.close();
+        const auto ours =
+            bench.memory(QStringLiteral(VONTARI_BENCH_DRIVER),
+                         {QStringLiteral(VONTARI_BENCH_MODULE), QString::number(kOpenedMessages)},
+                         QStringLiteral("client-memory"));
+        const auto reference =
+            bench.memory(floor, floorArguments + QStringList{QStringLiteral("--webview"), page},
+                         QStringLiteral("floor-memory"));
+        if (!ours || !reference)
+            return 1;
+        std::printf("processes in the tree: client %d, floor %d\n", ours->processes, reference->processes);
+        printTableRow(QStringLiteral("memory after opening 20 cached HTML messages: VmRSS of the process"),
+                      mb(ours->rootRssKb), mb(reference->rootRssKb) + QStringLiteral(" (one web view)"),
+                      ratio(double(ours->rootRssKb), double(reference->rootRssKb)));
+        printTableRow(QStringLiteral("— with the web engine processes (sum of VmRSS, %1 / %2 processes)")
+                          .arg(ours->processes)
+                          .arg(reference->processes),
+                      mb(ours->treeRssKb), mb(reference->treeRssKb),
+                      ratio(double(ours->treeRssKb), double(reference->treeRssKb)));
+        printTableRow(QStringLiteral("— with the web engine processes (sum of Pss)"), mb(ours->treePssKb),
+                      mb(reference->treePssKb), ratio(double(ours->treePssKb), double(reference->treePssKb)));
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A data folder as the client leaves it after signing in and syncing a large inbox: one stored account
+// (written through the session store into the secure store and the account mirror) and the SQLite cache
+// holding `messages` seeded messages, all in its INBOX. The newest `htmlBodies.size()` messages carry
+// cached HTML bodies (message-sized documents), so opening them needs no server. The account's servers
+// point at `serverPort` on loopback.
+namespace StartData {
+
+struct Settings {
+    QString dataDir;
+    int messages = 100000;
+    quint16 serverPort = 0;
+    QStringList htmlBodies;
+    QString email = QStringLiteral("bench@vontari.test");
+};
+
+// Needs the secure store reachable (a keyring on the session bus). False with a reason in error.
+bool seed(const Settings &settings, QString *error);
+
+// The cache database file under a data folder.
+QString databasePath(const QString &dataDir);
+
+// Every *.html file of a folder, sorted by name.
+QStringList readHtmlDocuments(const QString &folder);
+
+} // namespace StartData

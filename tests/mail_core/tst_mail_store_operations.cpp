@@ -59,6 +59,7 @@ private slots:
     void clearAccountExactIdOnly();
     void keepOnlyAccountsIgnoresCase();
     void keepOnlyAccountsWithNoneEmptiesAll();
+    void keepOnlyAccountsCleansEachTableOnItsOwn();
     void clearAll();
     void pendingOperationStoredAsColumns();
     void concurrentInitializeOpensOnce();
@@ -444,6 +445,24 @@ void MailStoreOperationsTest::storedMessageRowIsTheRecordMap()
                  QString::fromStdString(record.toJson().dump()));
     }
     QVERIFY(!rows.step());
+}
+
+void MailStoreOperationsTest::keepOnlyAccountsCleansEachTableOnItsOwn()
+{
+    const QString c = QStringLiteral("c@example.org");
+    TestTask::run(m_store->saveFolders({folder(A, Inbox, QStringLiteral("Inbox"))}));
+    TestTask::run(m_store->saveMessages({message(A, Inbox, 1), message(A, Inbox, 2)}));
+    TestTask::run(m_store->saveSyncState(syncState(A, Inbox, 2)));
+    // The other account left rows in two tables only.
+    TestTask::run(m_store->saveFolders({folder(c, Inbox, QStringLiteral("Inbox"))}));
+    TestTask::run(m_store->savePendingOperation(pending(QStringLiteral("p-c"), c)));
+
+    TestTask::run(m_store->keepOnlyAccounts({A.toUpper()}));
+    QCOMPARE(TestTask::run(m_store->readMessages(A, Inbox, 30)).size(), 2);
+    QCOMPARE(TestTask::run(m_store->readFolders(A)).size(), 1);
+    QVERIFY(TestTask::run(m_store->readSyncState(A, Inbox)));
+    QVERIFY(TestTask::run(m_store->readFolders(c)).isEmpty());
+    QCOMPARE(count(m_store->files().database(), "SELECT count(*) FROM pending_actions"), 0);
 }
 
 QTEST_GUILESS_MAIN(MailStoreOperationsTest)

@@ -4,7 +4,9 @@
 #include "core/mail_core/local/sqlite_database.h"
 #include "core/mail_core/local/sqlite_transaction.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 namespace MailStoreSql {
@@ -94,6 +96,25 @@ PendingMailOperation pendingFromRow(Json row)
     row.erase("payload_json");
     row["payload"] = std::move(payload);
     return PendingMailOperation::fromJson(row);
+}
+
+// The distinct account ids of a table as SQL's LOWER() gives them: one step along the index that leads
+// with account_id per stored account, instead of a pass over every row.
+QStringList storedAccountsLowered(SqliteDatabase &db, const char *table)
+{
+    QStringList lowered;
+    std::optional<QString> after;
+    for (;;) {
+        const std::string sql = std::string("SELECT account_id, LOWER(account_id) FROM ") + table +
+                                (after ? " WHERE account_id > ?" : "") + " ORDER BY account_id LIMIT 1";
+        SqliteStatement statement = db.prepare(sql.c_str());
+        if (after)
+            statement.bindText(1, *after);
+        if (!statement.step())
+            return lowered;
+        after = statement.columnText(0);
+        lowered << statement.columnText(1);
+    }
 }
 
 void runWith(SqliteDatabase &db, const char *sql, const QStringList &texts)
@@ -287,6 +308,11 @@ void keepOnlyAccounts(SqliteDatabase &db, const QStringList &accountIds)
     }
     SqliteTransaction transaction(db);
     for (const char *table : {"messages", "folders", "sync_states", "pending_actions"}) {
+        // The delete reads every row of the table (its condition cannot use an index); it runs at every
+        // start, so it is skipped when no stored account would lose a row.
+        const QStringList stored = storedAccountsLowered(db, table);
+        if (std::all_of(stored.cbegin(), stored.cend(), [&](const QString &id) { return kept.contains(id); }))
+            continue;
         const std::string sql =
             std::string("DELETE FROM ") + table + " WHERE LOWER(account_id) NOT IN (" + placeholders + ")";
         runWith(db, sql.c_str(), kept);

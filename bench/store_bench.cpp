@@ -201,7 +201,7 @@ int main(int argc, char **argv)
         settings.messages = QByteArray(argv[1]).toInt();
     }
     const int batchSize = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
-    constexpr int kPageRuns = 25;
+    constexpr int kPageRuns = 101;
 
     QElapsedTimer corpusTimer;
     corpusTimer.start();
@@ -228,15 +228,6 @@ int main(int argc, char **argv)
             runSync(store.saveMessages(corpus.mid(i, batchSize)));
         }
     });
-    std::vector<double> storeNewest, storeDeep;
-    for (int run = 0; run < kPageRuns; ++run) {
-        storeNewest.push_back(
-            timeMs([&] { runSync(store.readMessages(settings.accountId, QStringLiteral("INBOX"), 30, 0)); }));
-        storeDeep.push_back(timeMs([&] {
-            runSync(store.readMessages(settings.accountId, QStringLiteral("INBOX"), 30, deepOffset));
-        }));
-    }
-
     // The same SQL through bare sqlite3 calls, same PRAGMAs and schema, values bound straight from fields.
     const QString barePath = dir.path() + QStringLiteral("/bare.sqlite");
     {
@@ -255,11 +246,32 @@ int main(int argc, char **argv)
             bareSave(bare, corpus.mid(i, batchSize));
         }
     });
-    std::vector<double> bareNewest, bareDeep;
-    for (int run = 0; run < kPageRuns; ++run) {
-        bareNewest.push_back(timeMs([&] { barePage(bare, settings.accountId, 0); }));
-        bareDeep.push_back(timeMs([&] { barePage(bare, settings.accountId, deepOffset); }));
-    }
+    // Page reads, the two sides taking turns so that the machine's load weighs on both alike. The store's
+    // reads are timed inside one running event loop, as the application awaits them (each read is a hop
+    // to the store's reader thread and back).
+    std::vector<double> storeNewest, storeDeep, bareNewest, bareDeep, storeLookup;
+    auto timePages = [&]() -> QCoro::Task<void> {
+        const QString account = settings.accountId;
+        const QString folder = QStringLiteral("INBOX");
+        const qint64 limit = 30;
+        const qint64 newest = 0;
+        for (int run = 0; run < kPageRuns; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            co_await store.readMessages(account, folder, limit, newest);
+            storeNewest.push_back(double(timer.nsecsElapsed()) / 1e6);
+            bareNewest.push_back(timeMs([&] { barePage(bare, account, newest); }));
+            timer.restart();
+            co_await store.readMessages(account, folder, limit, deepOffset);
+            storeDeep.push_back(double(timer.nsecsElapsed()) / 1e6);
+            bareDeep.push_back(timeMs([&] { barePage(bare, account, deepOffset); }));
+            // The cost of the hand-over alone: a lookup that finds nothing, through the same reader thread.
+            timer.restart();
+            co_await store.readSyncState(account, folder);
+            storeLookup.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    };
+    runSync(timePages());
     // For comparison only (not part of the schema): an index matching the page order.
     check(sqlite3_exec(bare,
                        "CREATE INDEX bench_folder_order ON messages(account_id, folder_path, "
@@ -288,10 +300,14 @@ int main(int argc, char **argv)
         "\nwith an index on the page order (bare sqlite, not in the schema): newest %.2f ms, deep %.2f ms\n",
         median(indexedNewest), median(indexedDeep));
     std::printf("rows per second through the store: %.0f\n", double(corpus.size()) / (storeSave / 1000.0));
+    std::printf("a store read that finds nothing (the hand-over to the reader thread and back): %.3f ms\n",
+                median(storeLookup));
     // The same figures for the combined table of scripts/bench.
     for (const Row &row : rows) {
-        std::printf("TABLE|store %d msgs: %s|%.2f|%.2f (bare sqlite)|%.2fx|-\n", settings.messages,
+        std::printf("TABLE|store %d msgs: %s|%.2f|%.2f (bare sqlite)|%.2fx|<= 1.3x\n", settings.messages,
                     row.operation, row.store, row.bare, row.bare > 0 ? row.store / row.bare : 0.0);
     }
+    std::printf("TABLE|store: a read that finds nothing, thread hand-over and back (median ms)|%.3f|-|-|-\n",
+                median(storeLookup));
     return 0;
 }

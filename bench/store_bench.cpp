@@ -185,6 +185,24 @@ QList<CachedMailMessage> barePage(sqlite3 *db, const QString &account, qint64 of
     return page;
 }
 
+// The store's sync-state lookup as bare calls, for a folder that has none.
+void bareSyncState(sqlite3 *db, const QString &account)
+{
+    sqlite3_stmt *statement = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "SELECT account_id, folder_path, last_uid, uid_validity, uid_next, "
+                             "highest_mod_sequence, message_count, last_synced_at FROM sync_states "
+                             "WHERE account_id = ? AND folder_path = ? LIMIT 1",
+                             -1, &statement, nullptr),
+          db);
+    const QByteArray id = account.toUtf8();
+    sqlite3_bind_text(statement, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, "INBOX", -1, SQLITE_STATIC);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(statement);
+}
+
 struct Row {
     const char *operation;
     double store;
@@ -249,7 +267,7 @@ int main(int argc, char **argv)
     // Page reads, the two sides taking turns so that the machine's load weighs on both alike. The store's
     // reads are timed inside one running event loop, as the application awaits them (each read is a hop
     // to the store's reader thread and back).
-    std::vector<double> storeNewest, storeDeep, bareNewest, bareDeep, storeLookup;
+    std::vector<double> storeNewest, storeDeep, bareNewest, bareDeep, storeLookup, bareLookup;
     auto timePages = [&]() -> QCoro::Task<void> {
         const QString account = settings.accountId;
         const QString folder = QStringLiteral("INBOX");
@@ -269,6 +287,7 @@ int main(int argc, char **argv)
             timer.restart();
             co_await store.readSyncState(account, folder);
             storeLookup.push_back(double(timer.nsecsElapsed()) / 1e6);
+            bareLookup.push_back(timeMs([&] { bareSyncState(bare, account); }));
         }
     };
     runSync(timePages());
@@ -300,14 +319,15 @@ int main(int argc, char **argv)
         "\nwith an index on the page order (bare sqlite, not in the schema): newest %.2f ms, deep %.2f ms\n",
         median(indexedNewest), median(indexedDeep));
     std::printf("rows per second through the store: %.0f\n", double(corpus.size()) / (storeSave / 1000.0));
-    std::printf("a store read that finds nothing (the hand-over to the reader thread and back): %.3f ms\n",
-                median(storeLookup));
+    std::printf("a read that finds nothing (a sync state): store %.3f ms, bare sqlite %.3f ms\n",
+                median(storeLookup), median(bareLookup));
     // The same figures for the combined table of scripts/bench.
     for (const Row &row : rows) {
         std::printf("TABLE|store %d msgs: %s|%.2f|%.2f (bare sqlite)|%.2fx|<= 1.3x\n", settings.messages,
                     row.operation, row.store, row.bare, row.bare > 0 ? row.store / row.bare : 0.0);
     }
-    std::printf("TABLE|store: a read that finds nothing, thread hand-over and back (median ms)|%.3f|-|-|-\n",
-                median(storeLookup));
+    std::printf("TABLE|store: a read that finds nothing (median ms)|%.3f|%.3f (bare sqlite)|%.2fx|-\n",
+                median(storeLookup), median(bareLookup),
+                median(bareLookup) > 0 ? median(storeLookup) / median(bareLookup) : 0.0);
     return 0;
 }

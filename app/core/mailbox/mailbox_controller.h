@@ -11,6 +11,7 @@
 #include "core/storage/swipe_preferences.h"
 #include "models/mail_folder_item.h"
 #include "models/mail_message_item.h"
+#include "services/imap_results.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -295,6 +296,8 @@ private:
         std::optional<QString> error; // address + ": " + the error's text
     };
     QCoro::Task<AccountAnswer> _networkInbox(StoredAccount account, int generation);
+    // An account's first load: through the cache-first repository when there is one, else the IMAP service.
+    QCoro::Task<MailboxLoadResult> _loadInitialMailbox(StoredAccount account);
     QCoro::Task<AccountAnswer> _cachedInbox(StoredAccount account);
     QCoro::Task<AccountAnswer> _virtualAnswer(MailboxView view, StoredAccount account,
                                               QList<UnifiedMailItem> localAnswer);

@@ -162,6 +162,16 @@ QCoro::Task<MailboxController::AccountAnswer> MailboxController::_cachedInbox(St
     co_return answer;
 }
 
+QCoro::Task<MailboxLoadResult> MailboxController::_loadInitialMailbox(StoredAccount account)
+{
+    if (MailRepository *repository = _repository()) {
+        MailboxLoadResult result = co_await repository->loadInitialMailbox(account);
+        co_return result;
+    }
+    MailboxLoadResult result = co_await m_imap.loadInitialMailbox(account);
+    co_return result;
+}
+
 QCoro::Task<MailboxController::AccountAnswer> MailboxController::_networkInbox(StoredAccount account,
                                                                                int generation)
 {
@@ -170,10 +180,7 @@ QCoro::Task<MailboxController::AccountAnswer> MailboxController::_networkInbox(S
     MailboxLoadResult result;
     std::exception_ptr failure;
     try {
-        if (MailRepository *repository = _repository())
-            result = co_await repository->loadInitialMailbox(account);
-        else
-            result = co_await m_imap.loadInitialMailbox(account);
+        result = co_await _loadInitialMailbox(account);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -246,10 +253,7 @@ QCoro::Task<void> MailboxController::_openAccountInbox(StoredAccount account)
     MailboxLoadResult result;
     std::exception_ptr failure;
     try {
-        if (MailRepository *repository = _repository())
-            result = co_await repository->loadInitialMailbox(account);
-        else
-            result = co_await m_imap.loadInitialMailbox(account);
+        result = co_await _loadInitialMailbox(account);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,18 +1,12 @@
 // The sign-in screen and the add-account dialog as a user meets them: the root screen mounted offscreen
 // over the real keyring (gnome-keyring on a private bus) and the demo provider's provisioning API, driven
 // by objectName. Saves screenshots of both layouts in both languages and of the dialog.
-#include "app.h"
-#include "core/account/account_engine.h"
 #include "core/account/stored_account.h"
-#include "core/api_client.h"
-#include "core/keychain_secure_store.h"
 #include "core/localization.h"
-#include "core/session_store.h"
-#include "core/storage/account_mirror.h"
 #include "features/auth/login_texts.h"
-#include "features/shell/vontari_mail_app.h"
 #include "support/demo_provider_fixture.h"
 #include "support/keyring_fixture.h"
+#include "support/root_screen_fixture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 
@@ -35,29 +29,8 @@ namespace {
 constexpr int kSignInTimeoutMs = 30000;
 
 // One root screen in its own window over the real secure store, with its own data folder.
-struct Screen {
-    QTemporaryDir data;
-    KeychainSecureStore secure;
-    AccountMirror mirror{[this] { return data.path(); }};
-    SessionStore store{secure, mirror};
-    std::unique_ptr<ApiClient> api;
-    std::unique_ptr<AccountEngine> accounts;
-    std::unique_ptr<VontariMailApp> app;
-    QQmlEngine engine;
-    QQuickWindow window;
-    QQuickItem *root = nullptr;
-
-    Screen(AppConfig config, const QString &language, QSize size)
-    {
-        SessionStore::forgetRememberedAccounts();
-        config.dataDir = data.path();
-        api = std::make_unique<ApiClient>(config, store, secure);
-        accounts = std::make_unique<AccountEngine>(store);
-        app = std::make_unique<VontariMailApp>(store, *api, *accounts, language);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        window.resize(size);
-        root = mountRootScreen(engine, window, *app);
-    }
+struct Screen : RootScreenFixture {
+    using RootScreenFixture::RootScreenFixture;
     ~Screen()
     {
         // The mailbox screen's start-up reads the keyring and the mail servers: let it finish first.
@@ -125,15 +98,7 @@ class TestLoginScreen : public QObject {
     std::unique_ptr<KeyringFixture> m_keyring;
     DemoProviderFixture m_provider;
 
-    AppConfig config() const
-    {
-        AppConfig config;
-        config.apiBaseUrl = m_provider.apiBaseUrl().toString();
-        config.appKey = m_provider.appKey();
-        config.extraCaCerts = m_provider.caFile();
-        config.installationIdPrefix = QStringLiteral("vontari-ins");
-        return config;
-    }
+    AppConfig config() const { return RootScreenFixture::configFor(m_provider); }
     // Mounts the root screen in a shown window, not yet restored.
     std::unique_ptr<Screen> mountedScreen(const QString &language, QSize size = QSize(1280, 800))
     {

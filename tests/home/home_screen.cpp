@@ -1,6 +1,5 @@
 #include "home_screen.h"
 
-#include "app.h"
 #include "core/localization.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -8,16 +7,8 @@
 #include <QTest>
 
 HomeScreen::HomeScreen(AppConfig config, const QString &language, QSize size)
-{
-    SessionStore::forgetRememberedAccounts();
-    config.dataDir = data.path();
-    api = std::make_unique<ApiClient>(config, store, secure);
-    accounts = std::make_unique<AccountEngine>(store);
-    app = std::make_unique<VontariMailApp>(store, *api, *accounts, language);
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    window.resize(size);
-    root = mountRootScreen(engine, window, *app);
-}
+    : RootScreenFixture(std::move(config), language, size)
+{}
 
 HomeScreen::~HomeScreen()
 {

@@ -25,15 +25,7 @@ class TestHomeScreen : public QObject {
     std::unique_ptr<KeyringFixture> m_keyring;
     DemoProviderFixture m_provider;
 
-    AppConfig config() const
-    {
-        AppConfig config;
-        config.apiBaseUrl = m_provider.apiBaseUrl().toString();
-        config.appKey = m_provider.appKey();
-        config.extraCaCerts = m_provider.caFile();
-        config.installationIdPrefix = QStringLiteral("vontari-ins");
-        return config;
-    }
+    AppConfig config() const { return RootScreenFixture::configFor(m_provider); }
 
     // A shown root screen with the demo account signed in, on the mailbox screen with All Inboxes filled.
     std::unique_ptr<HomeScreen> mailbox(const QString &language, int width)

@@ -10,6 +10,28 @@ HomeScreen::HomeScreen(AppConfig config, const QString &language, QSize size)
     : RootScreenFixture(std::move(config), language, size)
 {}
 
+std::unique_ptr<HomeScreen> HomeScreen::signedIn(const DemoProviderFixture &provider, const QString &language,
+                                                 int width)
+{
+    auto screen = std::make_unique<HomeScreen>(configFor(provider), language, QSize(width, 820));
+    if (!screen->root)
+        return nullptr;
+    screen->window.show();
+    if (!QTest::qWaitForWindowExposed(&screen->window))
+        return nullptr;
+    TestTask::run(screen->api->login(provider.email(), provider.password()));
+    screen->app->start();
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            MailHomeViewModel *vm = screen->viewModel();
+            return vm && !vm->loading() && vm->rows()->count() > 0;
+        },
+        loadTimeoutMs);
+    if (!shown)
+        return nullptr;
+    return screen;
+}
+
 HomeScreen::~HomeScreen()
 {
     // Work the screen started is let finish, then the screen goes (its controller stops its services), then

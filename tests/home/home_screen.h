@@ -5,11 +5,20 @@
 
 #include <QQuickItem>
 
+#include <memory>
+
 // The root screen in its own offscreen window over the real keyring, the demo provider and a private data
 // folder; finds items by objectName (also below a named item) and saves screenshots.
 struct HomeScreen : RootScreenFixture {
+    static constexpr int loadTimeoutMs = 60000;
+
     HomeScreen(AppConfig config, const QString &language, QSize size);
     ~HomeScreen();
+
+    // A shown root screen with the provider's account signed in, on the mailbox screen with All Inboxes
+    // filled; none when that does not happen in time.
+    static std::unique_ptr<HomeScreen> signedIn(const DemoProviderFixture &provider, const QString &language,
+                                                int width);
 
     static QQuickItem *findVisual(QQuickItem *item, const QString &name);
     // The first visible item of that name below `under` (the whole window when empty).

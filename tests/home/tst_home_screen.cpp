@@ -15,7 +15,7 @@ using TestTask::run;
 
 namespace {
 
-constexpr int kLoadTimeoutMs = 60000;
+constexpr int kLoadTimeoutMs = HomeScreen::loadTimeoutMs;
 
 } // namespace
 
@@ -25,28 +25,9 @@ class TestHomeScreen : public QObject {
     std::unique_ptr<KeyringFixture> m_keyring;
     DemoProviderFixture m_provider;
 
-    AppConfig config() const { return RootScreenFixture::configFor(m_provider); }
-
-    // A shown root screen with the demo account signed in, on the mailbox screen with All Inboxes filled.
     std::unique_ptr<HomeScreen> mailbox(const QString &language, int width)
     {
-        auto screen = std::make_unique<HomeScreen>(config(), language, QSize(width, 820));
-        if (!screen->root)
-            return nullptr;
-        screen->window.show();
-        if (!QTest::qWaitForWindowExposed(&screen->window))
-            return nullptr;
-        run(screen->api->login(m_provider.email(), m_provider.password()));
-        screen->app->start();
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                MailHomeViewModel *vm = screen->viewModel();
-                return vm && !vm->loading() && vm->rows()->count() > 0;
-            },
-            kLoadTimeoutMs);
-        if (!shown)
-            return nullptr;
-        return screen;
+        return HomeScreen::signedIn(m_provider, language, width);
     }
 
 private slots:

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ApiClient;
 class BackgroundSyncScheduler;
@@ -295,6 +296,13 @@ private:
         QList<UnifiedMailItem> items;
         std::optional<QString> error; // address + ": " + the error's text
     };
+    struct GatheredAnswers {
+        QList<UnifiedMailItem> items; // in account order
+        QStringList errors;
+    };
+    // Awaits every per-account load (they run side by side) and gathers their answers. Touches no member,
+    // so it may finish after the controller is gone; callers check their alive flag afterwards.
+    static QCoro::Task<GatheredAnswers> _gatherAnswers(std::vector<QCoro::Task<AccountAnswer>> loads);
     QCoro::Task<AccountAnswer> _networkInbox(StoredAccount account, int generation);
     // An account's first load: through the cache-first repository when there is one, else the IMAP service.
     QCoro::Task<MailboxLoadResult> _loadInitialMailbox(StoredAccount account);

@@ -80,18 +80,13 @@ QCoro::Task<void> MailboxController::loadOlderMessages()
             if (inbox && mailboxHasMore(MailboxKeys::mailboxKey(account.email, inbox->path())))
                 loads.push_back(_olderInboxPage(account, *inbox));
         }
-        QList<UnifiedMailItem> fresh;
-        bool failed = false;
-        for (auto &load : loads) {
-            AccountAnswer answer = co_await std::move(load);
-            if (!*alive)
-                co_return;
-            fresh += answer.items;
-            if (answer.error) {
-                failed = true;
-                logLine("vontari.mailbox", QStringLiteral("older page failed: ") + *answer.error);
-            }
-        }
+        GatheredAnswers gathered = co_await _gatherAnswers(std::move(loads));
+        if (!*alive)
+            co_return;
+        const QList<UnifiedMailItem> &fresh = gathered.items;
+        for (const QString &error : std::as_const(gathered.errors))
+            logLine("vontari.mailbox", QStringLiteral("older page failed: ") + error);
+        const bool failed = !gathered.errors.isEmpty();
         if (_isCurrent(generation) && viewKey() == key) {
             m_visibleItems = UnifiedInboxMerger::merge(m_visibleItems + fresh);
             m_hasMore = _anyInboxHasMore();

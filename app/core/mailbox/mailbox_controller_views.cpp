@@ -95,12 +95,10 @@ QCoro::Task<void> MailboxController::loadAllInboxes()
         std::vector<QCoro::Task<AccountAnswer>> cacheLoads;
         for (const StoredAccount &account : accounts)
             cacheLoads.push_back(_cachedInbox(account));
-        for (auto &load : cacheLoads) {
-            AccountAnswer answer = co_await std::move(load);
-            if (!*alive)
-                co_return;
-            cachedItems += answer.items;
-        }
+        GatheredAnswers cached = co_await _gatherAnswers(std::move(cacheLoads));
+        if (!*alive)
+            co_return;
+        cachedItems = cached.items;
         if (!cachedItems.isEmpty() && _isCurrent(generation)) {
             m_visibleItems = UnifiedInboxMerger::merge(cachedItems);
             m_loading = false;
@@ -114,16 +112,11 @@ QCoro::Task<void> MailboxController::loadAllInboxes()
     std::vector<QCoro::Task<AccountAnswer>> networkLoads;
     for (const StoredAccount &account : accounts)
         networkLoads.push_back(_networkInbox(account, generation));
-    QList<UnifiedMailItem> networkItems;
-    QStringList errors;
-    for (auto &load : networkLoads) {
-        AccountAnswer answer = co_await std::move(load);
-        if (!*alive)
-            co_return;
-        networkItems += answer.items;
-        if (answer.error)
-            errors << *answer.error;
-    }
+    GatheredAnswers network = co_await _gatherAnswers(std::move(networkLoads));
+    if (!*alive)
+        co_return;
+    const QList<UnifiedMailItem> &networkItems = network.items;
+    const QStringList &errors = network.errors;
     if (!_isCurrent(generation))
         co_return;
     const QList<UnifiedMailItem> merged = UnifiedInboxMerger::merge(networkItems);
@@ -160,6 +153,19 @@ QCoro::Task<MailboxController::AccountAnswer> MailboxController::_cachedInbox(St
     answer.items =
         MailboxLists::itemsFor(account.email, path, m_inboxMessagesByAccount.value(account.identity()));
     co_return answer;
+}
+
+QCoro::Task<MailboxController::GatheredAnswers>
+MailboxController::_gatherAnswers(std::vector<QCoro::Task<AccountAnswer>> loads)
+{
+    GatheredAnswers gathered;
+    for (auto &load : loads) {
+        AccountAnswer answer = co_await std::move(load);
+        gathered.items += answer.items;
+        if (answer.error)
+            gathered.errors << *answer.error;
+    }
+    co_return gathered;
 }
 
 QCoro::Task<MailboxLoadResult> MailboxController::_loadInitialMailbox(StoredAccount account)

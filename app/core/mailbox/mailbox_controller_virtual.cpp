@@ -79,16 +79,11 @@ QCoro::Task<void> MailboxController::_showVirtualServerView(MailboxView view,
     std::vector<QCoro::Task<AccountAnswer>> loads;
     for (qsizetype i = 0; i < accounts.size(); ++i)
         loads.push_back(_virtualAnswer(view, accounts.at(i), localAnswers.at(i)));
-    QList<UnifiedMailItem> items;
-    QStringList errors;
-    for (auto &load : loads) {
-        AccountAnswer answer = co_await std::move(load);
-        if (!*alive)
-            co_return;
-        items += answer.items;
-        if (answer.error)
-            errors << *answer.error;
-    }
+    GatheredAnswers gathered = co_await _gatherAnswers(std::move(loads));
+    if (!*alive)
+        co_return;
+    const QList<UnifiedMailItem> &items = gathered.items;
+    const QStringList &errors = gathered.errors;
     if (!_isCurrent(generation) || m_view != view || m_unreadViewAccount != unreadAccount)
         co_return;
     m_visibleItems = MailboxLists::sortedNewestFirst(items);

@@ -164,6 +164,20 @@ void saveMessages(SqliteDatabase &db, const QList<CachedMailMessage> &messages)
     transaction.commit();
 }
 
+namespace {
+
+// Every row of a message SELECT, in order.
+QList<CachedMailMessage> messageRows(SqliteStatement &statement)
+{
+    QList<CachedMailMessage> messages;
+    while (statement.step()) {
+        messages.append(CachedMessageRow::read(statement));
+    }
+    return messages;
+}
+
+} // namespace
+
 QList<CachedMailMessage> readMessages(SqliteDatabase &db, const QString &accountId, const QString &folderPath,
                                       qint64 limit, qint64 offset)
 {
@@ -175,11 +189,7 @@ QList<CachedMailMessage> readMessages(SqliteDatabase &db, const QString &account
     statement.bindText(2, folderPath);
     statement.bindInt64(3, limit);
     statement.bindInt64(4, offset);
-    QList<CachedMailMessage> messages;
-    while (statement.step()) {
-        messages.append(CachedMessageRow::read(statement));
-    }
-    return messages;
+    return messageRows(statement);
 }
 
 std::optional<CachedMailMessage> readMessage(SqliteDatabase &db, const QString &accountId,
@@ -208,11 +218,7 @@ QList<CachedMailMessage> readMessagesInUidRange(SqliteDatabase &db, const QStrin
     statement.bindText(2, folderPath);
     statement.bindInt64(3, firstUid);
     statement.bindInt64(4, lastUid);
-    QList<CachedMailMessage> messages;
-    while (statement.step()) {
-        messages.append(CachedMessageRow::read(statement));
-    }
-    return messages;
+    return messageRows(statement);
 }
 
 void deleteMessage(SqliteDatabase &db, const QString &accountId, const QString &folderPath, qint64 uid)

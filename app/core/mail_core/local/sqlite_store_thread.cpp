@@ -1,32 +1,46 @@
 #include "core/mail_core/local/sqlite_store_thread.h"
 
-#include <QMetaObject>
+#include <QThread>
 
-SqliteStoreThread::SqliteStoreThread(const QString &name)
-{
-    m_thread.setObjectName(name);
-    m_context = new QObject;
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
-}
+SqliteStoreThread::SqliteStoreThread(const QString &name) : m_thread([this, name] { work(name); }) {}
 
 SqliteStoreThread::~SqliteStoreThread()
 {
-    // Queued after every earlier job, so those finish first.
-    QMetaObject::invokeMethod(
-        m_context,
-        [this] {
-            m_connection.reset();
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
-    m_thread.wait();
-    delete m_context; // its thread has ended: nothing can deliver to it any more
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
 }
 
 void SqliteStoreThread::post(std::function<void()> job)
 {
-    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void SqliteStoreThread::work(const QString &name)
+{
+    QThread::currentThread()->setObjectName(name);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        if (m_jobs.empty()) {
+            break; // stopping, and every queued job has run
+        }
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job();
+        job = nullptr; // its captures go on this thread, outside the lock
+        lock.lock();
+    }
+    lock.unlock();
+    m_connection.reset();
 }
 
 SqliteDatabase &SqliteStoreThread::requireOpen(Connection &connection)

@@ -5,18 +5,23 @@
 #include "core/mail_core/local/sqlite_database.h"
 
 #include <QFuture>
-#include <QObject>
 #include <QPromise>
 #include <QString>
-#include <QThread>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 // A thread that owns one SQLite connection. Work is queued to it and runs in order; each piece of work
 // gets the connection slot and answers through a QFuture, which a coroutine on another thread can
 // co_await. Failures arrive as MailStoreException (and are logged).
+//
+// The thread is a plain worker over a locked queue rather than a Qt event loop: a read of one page costs
+// a few hundred microseconds, and waking an event loop costs a good part of that again.
 class SqliteStoreThread {
 public:
     using Connection = std::unique_ptr<SqliteDatabase>;
@@ -34,8 +39,10 @@ public:
         using Result = std::invoke_result_t<Work &, Connection &>;
         auto promise = std::make_shared<QPromise<Result>>();
         QFuture<Result> future = promise->future();
+        // Started here rather than on the thread: a watcher is told of each state change by an event on
+        // its own thread, and every such event can wake that thread once more.
+        promise->start();
         post([this, promise, operation, work = std::move(work)]() mutable {
-            promise->start();
             try {
                 if constexpr (std::is_void_v<Result>) {
                     work(m_connection);
@@ -56,8 +63,12 @@ public:
 
 private:
     void post(std::function<void()> job);
+    void work(const QString &name);
 
-    QThread m_thread;
-    QObject *m_context = nullptr; // lives on m_thread; receives the queued work
-    Connection m_connection;      // touched only on m_thread
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs; // guarded by m_mutex
+    bool m_stopping = false;                  // guarded by m_mutex
+    Connection m_connection;                  // touched only on m_thread
+    std::thread m_thread;                     // last: starts once the members above exist
 };

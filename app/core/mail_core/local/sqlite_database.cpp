@@ -26,6 +26,7 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString &path, Mode m
 
 SqliteDatabase::~SqliteDatabase()
 {
+    m_statements.clear();
     sqlite3_close_v2(m_db);
 }
 
@@ -42,7 +43,7 @@ void SqliteDatabase::exec(const char *sql)
 
 SqliteStatement SqliteDatabase::prepare(const char *sql)
 {
-    return SqliteStatement(m_db, sql);
+    return SqliteStatement(m_db, std::string(sql), m_statements);
 }
 
 QString SqliteDatabase::queryText(const char *sql)

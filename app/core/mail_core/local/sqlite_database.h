@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mail_core/local/sqlite_statement.h"
+#include "core/mail_core/local/sqlite_statement_cache.h"
 
 #include <QString>
 
@@ -21,6 +22,7 @@ public:
 
     // Runs SQL without parameters (schema statements, PRAGMAs). Throws SqliteError.
     void exec(const char *sql);
+    // A statement for sql, reused from earlier calls with the same text when possible.
     SqliteStatement prepare(const char *sql);
     // The first column of the first row as text ("" when there is no row).
     QString queryText(const char *sql);
@@ -39,4 +41,5 @@ private:
 
     sqlite3 *m_db;
     QString m_path;
+    SqliteStatementCache m_statements;
 };

@@ -1,6 +1,7 @@
 #include "core/mail_core/local/sqlite_statement.h"
 
 #include "core/mail_core/local/sqlite_error.h"
+#include "core/mail_core/local/sqlite_statement_cache.h"
 
 #include <sqlite3.h>
 
@@ -8,22 +9,42 @@
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql) : m_db(db)
 {
-    const int rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    compile(sql);
+}
+
+SqliteStatement::SqliteStatement(sqlite3 *db, std::string sql, SqliteStatementCache &cache)
+    : m_db(db), m_stmt(cache.take(sql)), m_sql(std::move(sql))
+{
+    if (!m_stmt) {
+        compile(m_sql.c_str());
+    }
+    m_cache = &cache; // only once there is a statement to give back
+}
+
+void SqliteStatement::compile(const char *sql)
+{
+    const int rc = sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw SqliteError(rc, std::string(sqlite3_errmsg(db)) + " (preparing: " + sql + ")");
+        throw SqliteError(rc, std::string(sqlite3_errmsg(m_db)) + " (preparing: " + sql + ")");
     }
 }
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(m_stmt);
+    if (m_cache) {
+        m_cache->giveBack(std::move(m_sql), m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
 }
 
-SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_cache(other.m_cache), m_sql(std::move(other.m_sql))
 {
     other.m_stmt = nullptr;
+    other.m_cache = nullptr;
 }
 
 void SqliteStatement::fail(int code) const

@@ -4,14 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
+class SqliteStatementCache;
 struct sqlite3;
 struct sqlite3_stmt;
 
 // One prepared statement (RAII: finalized on destruction). Values are only ever bound, never
 // spliced into SQL text. Indexes are 1-based for parameters and 0-based for result columns.
+// A statement that came from its connection's cache goes back there instead (reset, bindings cleared).
 class SqliteStatement {
 public:
     SqliteStatement(sqlite3 *db, const char *sql);
+    // Compiles sql unless the cache holds it; given back to the cache on destruction.
+    SqliteStatement(sqlite3 *db, std::string sql, SqliteStatementCache &cache);
     ~SqliteStatement();
     SqliteStatement(SqliteStatement &&other) noexcept;
     SqliteStatement &operator=(SqliteStatement &&) = delete;
@@ -45,7 +51,10 @@ public:
 
 private:
     [[noreturn]] void fail(int code) const;
+    void compile(const char *sql);
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    SqliteStatementCache *m_cache = nullptr; // where the statement goes back to, if anywhere
+    std::string m_sql;                       // its key there
 };

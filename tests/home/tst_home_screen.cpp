@@ -4,6 +4,7 @@
 #include "core/localization.h"
 #include "features/mailbox/mail_home_view_model.h"
 #include "home_screen.h"
+#include "home_walk.h"
 #include "support/demo_provider_fixture.h"
 #include "support/keyring_fixture.h"
 #include "support/run_task.h"
@@ -52,86 +53,21 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(int, width);
-        const bool albanian = language == QLatin1String("sq");
         auto screen = mailbox(language, width);
         QVERIFY(screen);
-        MailHomeViewModel *vm = screen->viewModel();
-        const QString layout = vm->layoutFor(width);
-        const bool wide = layout == QLatin1String("wide");
-        const bool narrow = layout == QLatin1String("narrow");
-        const QString tag = layout + QLatin1Char('_') + language;
+        HomeWalk walk(*screen, language, width, QStringLiteral("home_"));
+        HOME_STEP(walk.seeAllInboxes());
+        HOME_STEP(walk.openSentFromSidebar());
 
-        // All Inboxes: the title, the layout's panes, the rows.
-        const QString allInboxes =
-            albanian ? QStringLiteral("Të gjitha Inbox-et") : QStringLiteral("All Inboxes");
-        QCOMPARE(vm->pageTitle(), allInboxes);
-        QCOMPARE(screen->text(wide ? QStringLiteral("listTitle") : QStringLiteral("appBarTitle")),
-                 allInboxes);
-        QCOMPARE(screen->find(QStringLiteral("wideSidebar")) != nullptr, wide);
-        QCOMPARE(screen->find(QStringLiteral("homeAppBar")) != nullptr, !wide);
-        QCOMPARE(screen->find(QStringLiteral("readingPane")) != nullptr, !narrow);
-        QVERIFY(screen->find(QStringLiteral("composeButton")));
-        if (wide) {
-            QCOMPARE(screen->text(QStringLiteral("listCount")),
-                     QString::number(vm->displayCount()) +
-                         (albanian ? QStringLiteral(" mesazhe") : QStringLiteral(" messages")));
-            QCOMPARE(screen->text(QStringLiteral("mailboxesCaption")), QStringLiteral("MAILBOXES"));
-        }
-        QVERIFY(screen->find(QStringLiteral("mailRow0")));
-        QVERIFY(!screen->text(QStringLiteral("rowSubject"), QStringLiteral("mailRow0")).isEmpty());
-        QVERIFY(screen->shoot(QStringLiteral("home_inbox_") + tag));
-
-        // The sidebar (in the drawer unless wide): expand the account, open Sent.
-        const QString sidebar = wide ? QStringLiteral("wideSidebar") : QStringLiteral("drawerSidebar");
-        if (!wide) {
-            QVERIFY(screen->click(QStringLiteral("appBarMenu")));
-            QTRY_VERIFY(screen->find(QStringLiteral("accountChevron0"), sidebar));
-            // The drawer has slid in completely.
-            QTRY_COMPARE(screen->find(sidebar)->mapToScene(QPointF(0, 0)).x(), 0.0);
-            QCOMPARE(screen->text(QStringLiteral("mailboxesCaption"), sidebar), QStringLiteral("MAILBOXES"));
-        }
-        QVERIFY(screen->click(QStringLiteral("accountChevron0"), sidebar));
-        QTRY_VERIFY(screen->find(QStringLiteral("folderRow_Sent"), sidebar));
-        QVERIFY(screen->find(QStringLiteral("accountUnreadRow0"), sidebar));
-        QVERIFY(screen->shoot(QStringLiteral("home_sidebar_") + tag));
-        QVERIFY(screen->click(QStringLiteral("folderRow_Sent"), sidebar));
-        QTRY_COMPARE(vm->view(), QStringLiteral("folder"));
-        QTRY_VERIFY_WITH_TIMEOUT(!vm->loading() && vm->rows()->count() > 0, kLoadTimeoutMs);
-        QCOMPARE(vm->pageTitle(), QStringLiteral("Sent"));
-        const QString to = albanian ? QStringLiteral("Për: ") : QStringLiteral("To: ");
-        QTRY_VERIFY(screen->text(QStringLiteral("rowPerson"), QStringLiteral("mailRow0")).startsWith(to));
-        QTRY_VERIFY(!screen->find(QStringLiteral("drawerSidebar"))); // every sidebar action closes the drawer
-        QVERIFY(screen->shoot(QStringLiteral("home_folder_") + tag));
-
-        // Open the first message: the reading pane shows it; narrow, it replaces the list and the app bar.
-        QVERIFY(screen->click(QStringLiteral("mailRow0")));
-        QTRY_VERIFY(vm->hasOpenItem());
-        QTRY_VERIFY(screen->find(QStringLiteral("readingContent")));
-        QCOMPARE(screen->find(QStringLiteral("messageListPane")) != nullptr, !narrow);
-        QCOMPARE(screen->find(QStringLiteral("homeAppBar")) != nullptr, !wide && !narrow);
-        QCOMPARE(screen->find(QStringLiteral("composeButton")) != nullptr, wide);
-        QTRY_VERIFY_WITH_TIMEOUT(!vm->readingPane()->opening(), kLoadTimeoutMs);
-        QVERIFY(screen->shoot(QStringLiteral("home_open_") + tag));
-        vm->closeMessage();
-        QTRY_VERIFY(screen->find(QStringLiteral("messageListPane")));
+        // Open the first message of Sent: the reading pane shows it.
+        HOME_STEP(walk.openFirstRow());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->viewModel()->readingPane()->opening(), kLoadTimeoutMs);
+        QVERIFY(walk.shoot(QStringLiteral("open")));
+        HOME_STEP(walk.closeMessage());
 
         // Back to All Inboxes and down to its end: older messages are appended.
-        vm->openAllInboxes();
-        QTRY_VERIFY_WITH_TIMEOUT(vm->view() == QLatin1String("allInboxes") && !vm->loading() &&
-                                     vm->rows()->count() >= 30,
-                                 kLoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(vm->hasMore(), kLoadTimeoutMs); // the network phase has finished
-        const int firstPage = vm->rows()->count();
-        QQuickItem *list = screen->find(QStringLiteral("messageList"));
-        QVERIFY(list);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const qreal end = list->property("contentHeight").toReal() - list->height();
-                list->setProperty("contentY", list->property("originY").toReal() + qMax(0.0, end));
-                return vm->rows()->count() > firstPage;
-            }(),
-            kLoadTimeoutMs);
-        QVERIFY(screen->shoot(QStringLiteral("home_older_") + tag));
+        HOME_STEP(walk.backToAllInboxes());
+        HOME_STEP(walk.pageDown());
     }
 
     void laterWorkShowsASnack_data()

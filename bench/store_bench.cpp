@@ -238,7 +238,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     std::vector<Row> rows;
 
-    // Through the store (its own threads, JSON row maps, one transaction per batch).
+    // Through the store (its own threads, one transaction per batch).
     SqliteMailLocalStore store(dir.path() + QStringLiteral("/store"));
     runSync(store.initialize());
     const double storeSave = timeMs([&] {
@@ -291,17 +291,6 @@ int main(int argc, char **argv)
         }
     };
     runSync(timePages());
-    // For comparison only (not part of the schema): an index matching the page order.
-    check(sqlite3_exec(bare,
-                       "CREATE INDEX bench_folder_order ON messages(account_id, folder_path, "
-                       "COALESCE(received_at, updated_at) DESC, uid DESC)",
-                       nullptr, nullptr, nullptr),
-          bare);
-    std::vector<double> indexedNewest, indexedDeep;
-    for (int run = 0; run < kPageRuns; ++run) {
-        indexedNewest.push_back(timeMs([&] { barePage(bare, settings.accountId, 0); }));
-        indexedDeep.push_back(timeMs([&] { barePage(bare, settings.accountId, deepOffset); }));
-    }
     sqlite3_close_v2(bare);
 
     rows.push_back({"saveMessages, all batches (ms)", storeSave, bareSaveMs});
@@ -315,9 +304,7 @@ int main(int argc, char **argv)
         std::printf("%-40s %12.2f %12.2f %7.2fx\n", row.operation, row.store, row.bare,
                     row.bare > 0 ? row.store / row.bare : 0.0);
     }
-    std::printf(
-        "\nwith an index on the page order (bare sqlite, not in the schema): newest %.2f ms, deep %.2f ms\n",
-        median(indexedNewest), median(indexedDeep));
+    std::printf("\n");
     std::printf("rows per second through the store: %.0f\n", double(corpus.size()) / (storeSave / 1000.0));
     std::printf("a read that finds nothing (a sync state): store %.3f ms, bare sqlite %.3f ms\n",
                 median(storeLookup), median(bareLookup));

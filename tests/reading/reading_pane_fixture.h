@@ -3,9 +3,8 @@
 // One ReadingPane.qml in its own offscreen window over a ReadingPaneModel whose attachment service writes
 // into temporary folders and records what it would open.
 #include "core/localization.h"
-#include "core/mail_core/cache/attachment_cache_manager.h"
-#include "core/mailbox/reading/attachment_service.h"
 #include "features/reading/reading_pane_model.h"
+#include "recording_attachment_service.h"
 #include "support/test_env.h"
 
 #include <QQmlComponent>
@@ -23,14 +22,7 @@ inline const QString kAccount = QStringLiteral("me@vontari.test");
 
 // One reading pane in its own window.
 struct Pane {
-    QTemporaryDir data;
-    QTemporaryDir temp;
-    AttachmentCacheManager cache{data.path()};
-    QStringList opened;
-    AttachmentService service{cache, temp.path(), [this](const QString &path) {
-                                  opened << path;
-                                  return QString();
-                              }};
+    RecordingAttachmentService attachments;
     ReadingPaneModel model;
     QQmlEngine engine;
     QQuickWindow window;
@@ -48,7 +40,7 @@ struct Pane {
     {
         AppText::use(albanian ? QStringLiteral("sq") : QStringLiteral("en"));
         engine.addImportPath(QStringLiteral("qrc:/"));
-        model.setAttachmentService(&service);
+        model.setAttachmentService(&attachments.service);
         window.resize(size);
         QQmlComponent component(&engine,
                                 QUrl(QStringLiteral("qrc:/Vontari/features/reading/ReadingPane.qml")));

@@ -5,6 +5,7 @@
 #include "core/mail_core/cache/attachment_cache_manager.h"
 #include "core/mailbox/reading/attachment_action_exception.h"
 #include "core/mailbox/reading/attachment_service.h"
+#include "recording_attachment_service.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -46,16 +47,7 @@ QString failureOf(QCoro::Task<QString> task)
 class AttachmentServiceTest : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        QTemporaryDir data;
-        QTemporaryDir temp;
-        AttachmentCacheManager cache{data.path()};
-        QStringList opened;
-        QString openError;
-        AttachmentService service{cache, temp.path(), [this](const QString &path) {
-                                      opened << path;
-                                      return openError;
-                                  }};
+    struct Fixture : RecordingAttachmentService {
         const AttachmentCacheIdentity identity{QStringLiteral("me@vontari.test"), QStringLiteral("INBOX"),
                                                12};
     };

@@ -139,15 +139,15 @@ private slots:
         pane.shoot(QStringLiteral("reading_unsafe_attachment_en"));
         pane.click(QStringLiteral("unsafeAttachmentCancel"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QVERIFY(pane.opened.isEmpty());
+        QVERIFY(pane.attachments.opened.isEmpty());
 
         QVERIFY(QMetaObject::invokeMethod(pane.root, "runAttachmentAction", Q_ARG(QVariant, 3),
                                           Q_ARG(QVariant, QStringLiteral("open"))));
         QTRY_VERIFY(dialog->property("visible").toBool());
         QTRY_VERIFY(pane.shown(QStringLiteral("unsafeAttachmentContinue")));
         pane.click(QStringLiteral("unsafeAttachmentContinue"));
-        QTRY_COMPARE(pane.opened.size(), 1);
-        QVERIFY(pane.opened.first().endsWith(QStringLiteral("invoice.pdf.exe")));
+        QTRY_COMPARE(pane.attachments.opened.size(), 1);
+        QVERIFY(pane.attachments.opened.first().endsWith(QStringLiteral("invoice.pdf.exe")));
         QTRY_VERIFY(pane.model.busyAttachmentKeys().isEmpty());
     }
 

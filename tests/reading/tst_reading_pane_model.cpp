@@ -6,6 +6,7 @@
 #include "core/mailbox/reading/reading_pane_texts.h"
 #include "features/reading/reading_pane_model.h"
 #include "reading_test_message.h"
+#include "recording_attachment_service.h"
 #include "support/run_task.h"
 
 #include <QClipboard>
@@ -38,16 +39,7 @@ QVariant role(ReadingAttachmentListModel *list, int row, const QByteArray &name)
 class ReadingPaneModelTest : public QObject {
     Q_OBJECT
 
-    struct Services {
-        QTemporaryDir data;
-        QTemporaryDir temp;
-        AttachmentCacheManager cache{data.path()};
-        QStringList opened;
-        AttachmentService service{cache, temp.path(), [this](const QString &path) {
-                                      opened << path;
-                                      return QString();
-                                  }};
-    };
+    using Services = RecordingAttachmentService;
 
 private slots:
     void cleanup() { AppText::use(QStringLiteral("en")); }

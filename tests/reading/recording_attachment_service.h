@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/mail_core/cache/attachment_cache_manager.h"
+#include "core/mailbox/reading/attachment_service.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+// An attachment service over a real attachment cache in a temporary folder. Files to open go into a second
+// temporary folder; instead of handing them to the system it records their paths and answers openError.
+struct RecordingAttachmentService {
+    QTemporaryDir data;
+    QTemporaryDir temp;
+    AttachmentCacheManager cache{data.path()};
+    QStringList opened;
+    QString openError;
+    AttachmentService service{cache, temp.path(), [this](const QString &path) {
+                                  opened << path;
+                                  return openError;
+                              }};
+};

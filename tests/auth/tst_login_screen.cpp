@@ -17,9 +17,11 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using TestTask::run;
@@ -288,6 +290,12 @@ private slots:
         }
         QCOMPARE(screen->find(QStringLiteral("loginSubmitButton"))->height(), 56.0);
         QVERIFY(screen->find(QStringLiteral("loginEmailField"))->width() <= 440.0);
+        // Whichever logo shows, the provider's or the built-in one, it has its full size.
+        const QList<QQuickItem *> logos = screen->root->findChildren<QQuickItem *>(
+            QRegularExpression(QStringLiteral("^brand(Remote|Fallback)Image$")));
+        QVERIFY(std::any_of(logos.begin(), logos.end(), [](const QQuickItem *logo) {
+            return logo->isVisible() && logo->width() > 40 && logo->height() > 20;
+        }));
         screen->shoot(QStringLiteral("login_%1_%2").arg(wide ? "wide" : "narrow", language));
 
         // The hero panel goes and the logo moves above the form when the window narrows.

@@ -31,6 +31,12 @@ void HomeWalk::seeAllInboxes()
                  QString::number(vm->displayCount()) +
                      (albanian ? QStringLiteral(" mesazhe") : QStringLiteral(" messages")));
         QCOMPARE(screen.text(QStringLiteral("mailboxesCaption")), QStringLiteral("MAILBOXES"));
+        // The built-in logo is decoded at its shown height and keeps its proportions.
+        const QQuickItem *logo =
+            screen.find(QStringLiteral("sidebarLogoAsset"), QStringLiteral("wideSidebar"));
+        QVERIFY(logo);
+        QCOMPARE(logo->height(), 28.0);
+        QVERIFY(logo->width() > 100);
     }
     QVERIFY(screen.find(QStringLiteral("mailRow0")));
     QVERIFY(!screen.text(QStringLiteral("rowSubject"), QStringLiteral("mailRow0")).isEmpty());

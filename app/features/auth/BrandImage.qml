@@ -30,12 +30,14 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         height: 48
-        width: Math.min(parent.width, sourceSize.height > 0 ? sourceSize.width * 48 / sourceSize.height : parent.width)
+        width: Math.min(parent.width, implicitHeight > 0 ? implicitWidth * 48 / implicitHeight : parent.width)
         visible: !remote.visible
         source: brand.fallback
         fillMode: Image.PreserveAspectFit
         horizontalAlignment: Image.AlignLeft
         smooth: true
-        mipmap: true
+        // Decoded at the size it is shown: a large image scaled down on screen would need mipmaps, which
+        // software renderers are slow to set up.
+        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
     }
 }

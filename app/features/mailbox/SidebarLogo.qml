@@ -34,12 +34,14 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         height: 28
-        width: sourceSize.height > 0 ? sourceSize.width * 28 / sourceSize.height : 120
+        width: implicitHeight > 0 ? implicitWidth * 28 / implicitHeight : 120
         visible: !remote.visible
         source: Theme.dark ? "qrc:/Vontari/assets/branding/logo_white.png"
                            : "qrc:/Vontari/assets/branding/logo_color.png"
         fillMode: Image.PreserveAspectFit
         smooth: true
-        mipmap: true
+        // Decoded at the size it is shown: a large image scaled down on screen would need mipmaps, which
+        // software renderers are slow to set up.
+        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
     }
 }

@@ -27,9 +27,24 @@ AppServices::AppServices(AppConfig config, std::unique_ptr<SecureStore> secureSt
 
 AppServices::~AppServices() = default;
 
+namespace {
+
+QUrl rootScreenUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Vontari/features/shell/Main.qml"));
+}
+
+} // namespace
+
+std::unique_ptr<QQmlComponent> preloadRootScreen(QQmlEngine &engine)
+{
+    return std::make_unique<QQmlComponent>(&engine, rootScreenUrl(), QQmlComponent::Asynchronous);
+}
+
 QQuickItem *mountRootScreen(QQmlEngine &engine, QQuickWindow &window, VontariMailApp &app)
 {
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vontari/features/shell/Main.qml")));
+    // A load still running on the loader thread (see preloadRootScreen) completes here first.
+    QQmlComponent component(&engine, rootScreenUrl());
     if (!component.isReady()) {
         logLine("vontari.app", QStringLiteral("root screen could not be loaded: ") + component.errorString());
         return nullptr;

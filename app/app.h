@@ -9,6 +9,7 @@
 
 class AccountEngine;
 class AccountMirror;
+class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -38,6 +39,11 @@ private:
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<AccountEngine> m_accountEngine;
 };
+
+// Starts compiling the root screen `Main.qml`, and every screen it names, on the engine's loader thread.
+// Mounting later takes the compiled result (or waits for the rest of it); the returned component keeps
+// it cached until then.
+std::unique_ptr<QQmlComponent> preloadRootScreen(QQmlEngine &engine);
 
 // Mounts the root screen `Main.qml` into the window, bound to `app`. Returns null (and logs) on failure.
 QQuickItem *mountRootScreen(QQmlEngine &engine, QQuickWindow &window, VontariMailApp &app);

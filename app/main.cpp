@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -71,6 +72,9 @@ QCoro::Task<void> startApplication(AppEntryContext context)
     QQmlEngine &engine = *context.engine;
     QQuickWindow &window = *context.window;
     prepareWindow(window, startsMinimized(context.arguments));
+
+    // The screens compile on the QML loader thread while the services start and the settings arrive.
+    const std::unique_ptr<QQmlComponent> rootScreen = preloadRootScreen(engine);
 
     const AppConfig config = AppConfig::fromEnvironment();
     trustExtraCertificates(config.extraCaCerts);

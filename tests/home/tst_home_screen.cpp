@@ -110,6 +110,27 @@ private slots:
         QCOMPARE(screen->find(QStringLiteral("wideSidebar"))->width(), 0.32 * 1120);
     }
 
+    void drawerOnlyWhereTheLayoutHasOne()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 900);
+        QVERIFY(screen);
+        QVERIFY(screen->click(QStringLiteral("appBarMenu")));
+        QTRY_VERIFY(screen->find(QStringLiteral("entryAllInboxes"), QStringLiteral("drawerSidebar")));
+        // Widened to the wide layout, the open drawer closes and its sidebar is not kept.
+        screen->window.resize(1280, 820);
+        QTRY_VERIFY(screen->find(QStringLiteral("wideSidebar")));
+        QTRY_VERIFY(!screen->find(QStringLiteral("drawerSidebar")));
+        QObject *drawer = screen->root->findChild<QObject *>(QStringLiteral("homeDrawer"));
+        QVERIFY(drawer);
+        QTRY_VERIFY(!drawer->property("opened").toBool());
+        QVERIFY(!screen->root->findChild<QObject *>(QStringLiteral("drawerSidebar")));
+        // Narrowed again, the drawer opens with its sidebar.
+        screen->window.resize(900, 820);
+        QTRY_VERIFY(screen->find(QStringLiteral("homeAppBar")));
+        QVERIFY(screen->click(QStringLiteral("appBarMenu")));
+        QTRY_VERIFY(screen->find(QStringLiteral("entryAllInboxes"), QStringLiteral("drawerSidebar")));
+    }
+
     void signOutOfAllReturnsToSignIn()
     {
         auto screen = mailbox(QStringLiteral("sq"), 1280);

@@ -26,7 +26,13 @@ FocusScope {
     }
 
     onWidthChanged: if (wide) model.fitPanes(width)
-    onWideChanged: if (wide) forceActiveFocus()
+    onWideChanged: {
+        if (!wide)
+            return
+        // The wide layout has no drawer: its sidebar is gone with it.
+        drawer.close()
+        forceActiveFocus()
+    }
     Component.onCompleted: if (wide) forceActiveFocus()
 
     ColumnLayout {
@@ -129,18 +135,22 @@ FocusScope {
             // Only the right corners are rounded.
             Rectangle { width: 24; height: parent.height; color: Theme.surface }
         }
-        HomeSidebar {
-            objectName: "drawerSidebar"
+        // Built only while the layout has a drawer: the wide layout shows its own sidebar.
+        Loader {
             anchors.fill: parent
             anchors.rightMargin: 12
-            vm: model
-            lightLogoUrl: page.app.logoLightUrl
-            darkLogoUrl: page.app.logoDarkUrl
-            appTitle: page.app.appTitle
-            onActed: drawer.close()
-            onCompose: model.openCompose()
-            onAddAccount: addAccount.open()
-            onSignOutAll: signOutDialog.open()
+            active: !page.wide
+            sourceComponent: HomeSidebar {
+                objectName: "drawerSidebar"
+                vm: model
+                lightLogoUrl: page.app.logoLightUrl
+                darkLogoUrl: page.app.logoDarkUrl
+                appTitle: page.app.appTitle
+                onActed: drawer.close()
+                onCompose: model.openCompose()
+                onAddAccount: addAccount.open()
+                onSignOutAll: signOutDialog.open()
+            }
         }
     }
 

@@ -14,6 +14,8 @@
 #include "services/imap_mail_service.h"
 #include "services/native_mail_engine.h"
 
+#include <utility>
+
 namespace {
 
 QCoro::Task<void> ignoreSyncError(StoredAccount account, std::exception_ptr error)
@@ -32,14 +34,20 @@ QCoro::Task<void> MailboxController::initialize()
     if (m_disposed)
         co_return;
     _configureSignatureSync();
+    // Each stored record is its own keyring round trip: all of them are under way while the mail core
+    // opens, and are taken in order below.
+    auto blockedRead = m_session.readBlockedSenders();
+    auto accountsRead = m_session.readAccounts();
+    auto preferencesRead = _readScreenPreferences();
+    auto snoozedRead = m_session.readSnoozedMessages();
     co_await _createMailCore();
     if (!*alive || m_disposed)
         co_return;
-    QSet<QString> blocked = co_await m_session.readBlockedSenders();
+    QSet<QString> blocked = co_await std::move(blockedRead);
     if (!*alive || m_disposed)
         co_return;
     m_blockedSenders = blocked;
-    QList<StoredAccount> accounts = co_await m_session.readAccounts();
+    QList<StoredAccount> accounts = co_await std::move(accountsRead);
     if (!*alive || m_disposed)
         co_return;
     if (!accounts.isEmpty() && _localStore()) {
@@ -48,10 +56,10 @@ QCoro::Task<void> MailboxController::initialize()
             addresses << account.email;
         UncaughtErrors::runDetached(_keepOnlyAccounts(addresses));
     }
-    const std::optional<ScreenPreferences> preferences = co_await _readScreenPreferences();
+    const std::optional<ScreenPreferences> preferences = co_await std::move(preferencesRead);
     if (!preferences)
         co_return;
-    QMap<QString, QDateTime> snoozed = co_await m_session.readSnoozedMessages();
+    QMap<QString, QDateTime> snoozed = co_await std::move(snoozedRead);
     if (!*alive || m_disposed)
         co_return;
 
@@ -451,19 +459,17 @@ QCoro::Task<void> MailboxController::reloadPreferences()
 QCoro::Task<std::optional<MailboxController::ScreenPreferences>> MailboxController::_readScreenPreferences()
 {
     auto alive = m_alive;
-    const auto gone = [&] { return !*alive || m_disposed; };
+    // Independent keyring reads, all under way at once.
+    auto swipeRead = m_session.readSwipePreferences();
+    auto privacyRead = m_session.readPrivacyPreferences();
+    auto pinnedRead = m_session.readPinnedMessageKeys();
+    auto notificationsRead = m_session.readMailNotifications();
     ScreenPreferences preferences;
-    preferences.swipe = co_await m_session.readSwipePreferences();
-    if (gone())
-        co_return std::nullopt;
-    preferences.privacy = co_await m_session.readPrivacyPreferences();
-    if (gone())
-        co_return std::nullopt;
-    preferences.pinned = co_await m_session.readPinnedMessageKeys();
-    if (gone())
-        co_return std::nullopt;
-    preferences.notifications = co_await m_session.readMailNotifications();
-    if (gone())
+    preferences.swipe = co_await std::move(swipeRead);
+    preferences.privacy = co_await std::move(privacyRead);
+    preferences.pinned = co_await std::move(pinnedRead);
+    preferences.notifications = co_await std::move(notificationsRead);
+    if (!*alive || m_disposed)
         co_return std::nullopt;
     std::optional<ScreenPreferences> read = preferences;
     co_return read;

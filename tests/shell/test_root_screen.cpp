@@ -358,6 +358,66 @@ private slots:
         AppText::use(QStringLiteral("en"));
     }
 
+    // The provider's icon is contained in its square and clipped to the square's rounded corners.
+    void remoteLogoIsRounded_data()
+    {
+        QTest::addColumn<QSize>("pictureSize");
+        QTest::newRow("square") << QSize(64, 64);
+        QTest::newRow("wide") << QSize(120, 60);
+    }
+    void remoteLogoIsRounded()
+    {
+        QFETCH(QSize, pictureSize);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QImage picture(pictureSize, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        const QString file = dir.filePath(QStringLiteral("favicon.png"));
+        QVERIFY(picture.save(file));
+
+        Harness h(QStringLiteral("en"));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQuickWindow window;
+        window.resize(1100, 700);
+        QQuickItem *root = mountRootScreen(engine, window, *h.app);
+        QVERIFY(root);
+        h.startAndWait();
+        RemoteAppSettings s = h.app->settings();
+        s.maintenanceMode = true;
+        s.faviconUrl = QUrl::fromLocalFile(file).toString();
+        h.app->applyRemoteSettings(s);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QQuickItem *canvas = nullptr;
+        QTRY_VERIFY((canvas = root->findChild<QQuickItem *>(QStringLiteral("remoteLogoCanvas"))) &&
+                    canvas->isVisible());
+        QCOMPARE(canvas->width(), 82.0);
+        const QPoint origin = canvas->mapToScene(QPointF(0, 0)).toPoint();
+        const auto isRed = [](const QColor &c) { return c.red() > 240 && c.green() < 20 && c.blue() < 20; };
+        QTRY_VERIFY(isRed(window.grabWindow().pixelColor(origin + QPoint(41, 41))));
+        const QImage shot = window.grabWindow();
+        const QColor background = shot.pixelColor(origin + QPoint(-8, 41));
+        QVERIFY(!isRed(background));
+        // Outside the rounded corners: the background.
+        for (const QPoint corner : {QPoint(2, 2), QPoint(79, 2), QPoint(2, 79), QPoint(79, 79)})
+            QCOMPARE(shot.pixelColor(origin + corner), background);
+        if (pictureSize.width() == pictureSize.height()) {
+            // The middle of each edge is inside.
+            for (const QPoint edge : {QPoint(41, 1), QPoint(1, 41), QPoint(80, 41), QPoint(41, 80)})
+                QVERIFY(isRed(shot.pixelColor(origin + edge)));
+        } else {
+            // Contained: 82 wide, 41 high, in the middle.
+            QCOMPARE(shot.pixelColor(origin + QPoint(41, 10)), background);
+            QVERIFY(isRed(shot.pixelColor(origin + QPoint(41, 25))));
+            QCOMPARE(shot.pixelColor(origin + QPoint(41, 72)), background);
+        }
+        QCOMPARE(root->findChild<QQuickItem *>(QStringLiteral("remoteLogoFallback"))->isVisible(), false);
+        QVERIFY(shot.save(TestEnv::screenshotDir() + QStringLiteral("/root_remote_logo_") +
+                          QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
+    }
+
     void languageSwitchRebindsTexts()
     {
         Harness h(QStringLiteral("en"));

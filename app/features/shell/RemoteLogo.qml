@@ -8,7 +8,6 @@ Item {
     property string source: ""
     property string label: ""
     property int size: 82
-    readonly property bool showsRemote: rounded.visible
     implicitWidth: size
     implicitHeight: size
     Accessible.name: label

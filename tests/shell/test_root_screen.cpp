@@ -63,6 +63,30 @@ struct Harness {
         app->start();
         QTRY_VERIFY(!app->loading());
     }
+    // Started, then the provider's settings switch to maintenance (and to that icon when one is given).
+    void startInMaintenance(const QString &faviconUrl = QString())
+    {
+        startAndWait();
+        RemoteAppSettings s = app->settings();
+        s.maintenanceMode = true;
+        if (!faviconUrl.isEmpty())
+            s.faviconUrl = faviconUrl;
+        app->applyRemoteSettings(s);
+    }
+};
+
+// The root screen of a harness mounted in a window of its own (not shown yet).
+struct MountedRoot {
+    QQmlEngine engine;
+    QQuickWindow window;
+    QQuickItem *root = nullptr;
+
+    explicit MountedRoot(VontariMailApp &app)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        window.resize(1100, 700);
+        root = mountRootScreen(engine, window, app);
+    }
 };
 
 } // namespace
@@ -314,11 +338,9 @@ private slots:
         QFETCH(QString, expectedText);
 
         Harness h(language);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQuickWindow window;
-        window.resize(1100, 700);
-        QQuickItem *root = mountRootScreen(engine, window, *h.app);
+        MountedRoot mounted(*h.app);
+        QQuickWindow &window = mounted.window;
+        QQuickItem *root = mounted.root;
         QVERIFY(root);
         if (gate != QLatin1String("splash")) {
             h.startAndWait();
@@ -376,17 +398,11 @@ private slots:
         QVERIFY(picture.save(file));
 
         Harness h(QStringLiteral("en"));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQuickWindow window;
-        window.resize(1100, 700);
-        QQuickItem *root = mountRootScreen(engine, window, *h.app);
+        MountedRoot mounted(*h.app);
+        QQuickWindow &window = mounted.window;
+        QQuickItem *root = mounted.root;
         QVERIFY(root);
-        h.startAndWait();
-        RemoteAppSettings s = h.app->settings();
-        s.maintenanceMode = true;
-        s.faviconUrl = QUrl::fromLocalFile(file).toString();
-        h.app->applyRemoteSettings(s);
+        h.startInMaintenance(QUrl::fromLocalFile(file).toString());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -421,16 +437,10 @@ private slots:
     void languageSwitchRebindsTexts()
     {
         Harness h(QStringLiteral("en"));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQuickWindow window;
-        window.resize(1100, 700);
-        QQuickItem *root = mountRootScreen(engine, window, *h.app);
+        MountedRoot mounted(*h.app);
+        QQuickItem *root = mounted.root;
         QVERIFY(root);
-        h.startAndWait();
-        RemoteAppSettings s = h.app->settings();
-        s.maintenanceMode = true;
-        h.app->applyRemoteSettings(s);
+        h.startInMaintenance();
         QObject *label = root->findChild<QObject *>(QStringLiteral("maintenanceText"));
         QVERIFY(label);
         QCOMPARE(label->property("text").toString(),

@@ -15,10 +15,13 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -83,6 +86,16 @@ private slots:
         QCOMPARE(pane.text(QStringLiteral("readingAttachmentLink")),
                  albanian ? QStringLiteral("4 bashkëngjitje") : QStringLiteral("4 attachments"));
         QVERIFY(pane.shown(QStringLiteral("readingPlainBody")));
+        // Every line of the plain body at 1.55 times its height.
+        const auto *document = pane.find(QStringLiteral("readingPlainBody"))
+                                   ->property("textDocument")
+                                   .value<QQuickTextDocument *>();
+        QVERIFY(document && document->textDocument()->blockCount() > 1);
+        QTRY_COMPARE(document->textDocument()->lastBlock().blockFormat().lineHeight(), 155.0);
+        for (QTextBlock block = document->textDocument()->begin(); block.isValid(); block = block.next()) {
+            QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+            QCOMPARE(block.blockFormat().lineHeight(), 155.0);
+        }
         QCOMPARE(pane.shown(QStringLiteral("readingBackButton")), mobile);
         QCOMPARE(pane.shown(QStringLiteral("replyButtonNarrow")), mobile);
         QCOMPARE(pane.shown(QStringLiteral("replyButton")), !mobile);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vontari
 
 // A toggle chip of the reader's full toolbar (plain shapes so it shows under the software renderer).
@@ -42,4 +43,7 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.clicked()
     }
+    ToolTip.visible: tooltip !== "" && area.containsMouse
+    ToolTip.text: tooltip
+    ToolTip.delay: 500
 }

@@ -221,18 +221,14 @@ Item {
                     color: Theme.mutedText
                     font.pixelSize: 15
                 }
-                TextEdit {
+                PlainTextBody {
                     objectName: "readingPlainBody"
                     visible: !pane.model.hasHtml && !pane.model.bodyLoading
                     width: parent.width
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.RichText
+                    lineHeight: 1.55
                     color: Theme.text
                     font.pixelSize: 15
-                    text: "<div style=\"line-height:155%\">" + pane.plainToHtml(pane.model.plainText) + "</div>"
-                    property string plainText: pane.model.plainText
+                    text: pane.model.plainText
                 }
                 MailHtmlReader {
                     objectName: "readingReader"
@@ -247,7 +243,8 @@ Item {
                     inlineResources: pane.model.inlineResources
                     useWebView: false
                 }
-                Item { width: 1; height: 28 }
+                // With the column's spacing on both sides: 28 between the body and the reply buttons.
+                Item { width: 1; height: 28 - 2 * column.spacing }
                 ReplyButtons {
                     width: parent.width
                     model: pane.model
@@ -317,8 +314,5 @@ Item {
     }
     function askUnsubscribe() {
         unsubscribeDialog.open()
-    }
-    function plainToHtml(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\n/g, "<br>")
     }
 }

@@ -375,42 +375,63 @@ private slots:
         QTest::addColumn<bool>("seen");
         QTest::addColumn<QString>("tone");
         QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("icon");
         QTest::newRow("delete") << "en"
                                 << "delete" << true << "error"
-                                << "Delete";
+                                << "Delete"
+                                << "delete";
         QTest::newRow("spam") << "en"
                               << "spam" << true << "error"
-                              << "Spam";
+                              << "Spam"
+                              << "report";
         QTest::newRow("block") << "sq"
                                << "blockSender" << true << "error"
-                               << "Blloko dërguesin";
+                               << "Blloko dërguesin"
+                               << "block";
         QTest::newRow("archive") << "en"
                                  << "archive" << true << "tertiary"
-                                 << "Archive";
+                                 << "Archive"
+                                 << "archive";
         QTest::newRow("move") << "en"
                               << "move" << true << "tertiary"
-                              << "Move to folder";
+                              << "Move to folder"
+                              << "move";
         QTest::newRow("flag") << "en"
                               << "flag" << true << "secondary"
-                              << "Star";
+                              << "Star"
+                              << "flag";
         QTest::newRow("pin") << "en"
                              << "pin" << true << "secondary"
-                             << "Pin";
+                             << "Pin"
+                             << "pin";
         QTest::newRow("snooze") << "sq"
                                 << "snooze" << true << "secondary"
-                                << "Shty";
+                                << "Shty"
+                                << "snooze";
         QTest::newRow("toggle on read") << "en"
                                         << "toggleRead" << true << "primary"
-                                        << "Mark unread";
+                                        << "Mark unread"
+                                        << "unread";
         QTest::newRow("toggle on unread") << "en"
                                           << "toggleRead" << false << "primary"
-                                          << "Mark read";
+                                          << "Mark read"
+                                          << "read";
         QTest::newRow("toggle on read sq") << "sq"
                                            << "toggleRead" << true << "primary"
-                                           << "Shëno pa lexuar";
+                                           << "Shëno pa lexuar"
+                                           << "unread";
         QTest::newRow("toggle on unread sq") << "sq"
                                              << "toggleRead" << false << "primary"
-                                             << "Shëno të lexuar";
+                                             << "Shëno të lexuar"
+                                             << "read";
+        QTest::newRow("mark read") << "en"
+                                   << "markRead" << false << "primary"
+                                   << "Mark read"
+                                   << "read";
+        QTest::newRow("mark unread") << "en"
+                                     << "markUnread" << true << "primary"
+                                     << "Mark unread"
+                                     << "unread";
     }
     void swipeBackground()
     {
@@ -419,10 +440,12 @@ private slots:
         QFETCH(bool, seen);
         QFETCH(QString, tone);
         QFETCH(QString, label);
+        QFETCH(QString, icon);
         AppText::use(language);
         const SwipeAction chosen = *swipeActionFromName(action);
         QCOMPARE(swipeToneName(SwipeRules::tone(chosen)), tone);
         QCOMPARE(SwipeRules::label(chosen, seen), label);
+        QCOMPARE(SwipeRules::icon(chosen, seen), icon);
     }
 
     void unreadDot_data()

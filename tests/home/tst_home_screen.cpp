@@ -104,6 +104,12 @@ private slots:
             QTest::mouseMove(&screen->window, start + QPoint(step * 40, 0));
         QTest::mouseRelease(&screen->window, Qt::LeftButton, {}, start + QPoint(400, 0));
         QCOMPARE(vm->sidebarWidth(), 390.0); // 0.32 of 1280 is beyond the ceiling
+        // Through the medium layout into a narrower wide one: entering it brings the width within bounds.
+        screen->window.resize(900, 820);
+        QTRY_VERIFY(!screen->find(QStringLiteral("wideSidebar")));
+        screen->window.resize(1150, 820);
+        QTRY_VERIFY(screen->find(QStringLiteral("wideSidebar")));
+        QTRY_COMPARE(vm->sidebarWidth(), 0.32 * 1150);
         // A narrower window shrinks the stored width at the next layout.
         screen->window.resize(1120, 820);
         QTRY_COMPARE(vm->sidebarWidth(), 0.32 * 1120);

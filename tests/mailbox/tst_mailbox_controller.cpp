@@ -313,8 +313,15 @@ void TstMailboxController::virtualViews()
         QVERIFY(!item.message().isSeen());
     QVERIFY(!controller->hasMore());
 
+    // One account's Unread view is another view than all accounts': a message open in one closes.
+    const auto seen = std::find_if(all.cbegin(), all.cend(),
+                                   [](const UnifiedMailItem &item) { return item.message().isSeen(); });
+    QVERIFY(seen != all.cend());
+    TestTask::run(controller->selectMessage(*seen), 60000);
+    QVERIFY(controller->openItem().has_value());
     TestTask::run(controller->showUnreadMessages(second().email), 120000);
     QCOMPARE(controller->unreadViewAccount().value_or(QString()), second().email);
+    QVERIFY(!controller->openItem().has_value());
     for (const UnifiedMailItem &item : controller->visibleItems())
         QCOMPARE(item.accountKey(), second().identity());
 

@@ -63,9 +63,10 @@ QCoro::Task<void> MailboxController::_showVirtualServerView(MailboxView view,
     }
     m_selectedAccount.reset();
     m_selectedFolder.reset();
-    _setView(view, ticket);
+    // Before the view is set: the view key it compares with the previous one includes the account.
     m_unreadViewAccount =
         view == MailboxView::unread && only ? std::optional<QString>(only->email) : std::nullopt;
+    _setView(view, ticket);
     m_visibleItems = MailboxLists::sortedNewestFirst(local);
     m_loading = local.isEmpty();
     m_loadingOlder = false;

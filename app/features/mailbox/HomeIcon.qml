@@ -38,6 +38,7 @@ Text {
         case "plus": return "+"
         case "read": return "\u25CB"
         case "move": return "\u27A6"
+        case "block": return "\u2298"
         default: return "\u274F"
         }
     }

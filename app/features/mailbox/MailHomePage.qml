@@ -29,7 +29,9 @@ FocusScope {
     onWideChanged: {
         if (!wide)
             return
-        // The wide layout has no drawer: its sidebar is gone with it.
+        // Entering the wide layout: the panes' stored widths are brought within this width's bounds, and
+        // the drawer goes (its sidebar is gone with it).
+        model.fitPanes(width)
         drawer.close()
         forceActiveFocus()
     }

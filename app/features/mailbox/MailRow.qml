@@ -35,9 +35,12 @@ Item {
     property bool longAtRelease: false
     readonly property real progress: width > 0 ? Math.abs(card.x) / width : 0
 
+    // Stays in place under the card while the card moves aside.
     SwipeBackground {
-        anchors.fill: card
-        anchors.leftMargin: 0
+        x: 0
+        y: card.y
+        width: row.width
+        height: card.height
         visible: card.x !== 0
         leftToRight: card.x > 0
         info: row.vm && card.x !== 0 ? row.vm.swipePreview(row.index, card.x > 0, row.progress) : ({})

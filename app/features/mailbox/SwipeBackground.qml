@@ -5,7 +5,7 @@ import Vontari
 // Under a row being swiped: the action that would run, with its icon and label, in its colour family.
 Rectangle {
     id: background
-    property var info: ({}) // {action, label, tone}
+    property var info: ({}) // {action, label, icon, tone}
     property bool leftToRight: true
     radius: 14
     color: {
@@ -23,18 +23,8 @@ Rectangle {
         layoutDirection: background.leftToRight ? Qt.LeftToRight : Qt.RightToLeft
         spacing: 10
         HomeIcon {
-            name: {
-                switch (background.info.action) {
-                case "delete": return "delete"
-                case "archive": return "archive"
-                case "flag": return "flag"
-                case "pin": return "pin"
-                case "snooze": return "snooze"
-                case "spam": return "report"
-                case "move": return "move"
-                default: return "unread"
-                }
-            }
+            objectName: "swipeIcon"
+            name: background.info.icon || ""
         }
         Text {
             objectName: "swipeLabel"

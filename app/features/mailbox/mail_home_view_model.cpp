@@ -371,11 +371,10 @@ void MailHomeViewModel::rebuildRows()
     MailRow::Context context;
     context.now = m_controller->now();
     context.pinnedKeys = m_controller->pinnedKeys();
+    // Every snoozed entry shows its mark until it is released, also one whose time has just passed.
     const QMap<QString, QDateTime> &snoozed = m_controller->snoozedUntil();
-    for (auto it = snoozed.cbegin(); it != snoozed.cend(); ++it) {
-        if (it.value() > context.now)
-            context.snoozedKeys.insert(it.key());
-    }
+    for (auto it = snoozed.cbegin(); it != snoozed.cend(); ++it)
+        context.snoozedKeys.insert(it.key());
     context.checkedKeys = m_checkedKeys;
     if (m_controller->openItem())
         context.openKey = m_controller->openItem()->uniqueKey();
@@ -577,6 +576,7 @@ QVariantMap MailHomeViewModel::swipePreview(int index, bool leftToRight, double 
     return {
         {QStringLiteral("action"), swipeActionName(action)},
         {QStringLiteral("label"), SwipeRules::label(action, seen)},
+        {QStringLiteral("icon"), SwipeRules::icon(action, seen)},
         {QStringLiteral("tone"), swipeToneName(SwipeRules::tone(action))},
         {QStringLiteral("long"), SwipeRules::isLong(progress)},
     };

@@ -29,4 +29,6 @@ public:
     static SwipeTone tone(SwipeAction action);
     // The action's label; toggleRead names what it will do to this message.
     static QString label(SwipeAction action, bool messageSeen);
+    // The name of the action's icon (as the mailbox screen's icons are named), matching the label.
+    static QString icon(SwipeAction action, bool messageSeen);
 };

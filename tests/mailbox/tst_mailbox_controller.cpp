@@ -510,9 +510,13 @@ void TstMailboxController::openByKeyAndServerSearch()
     const MailMessageItem wanted = loaded.last();
     const QString key =
         second().email.toUpper() + QStringLiteral("::inbox::") + QString::number(*wanted.message().uid);
+    QSignalSpy inboxOpened(controller.get(), &MailboxController::accountInboxOpened);
     TestTask::run(controller->openMessageByKey(key), 60000);
     QCOMPARE(controller->view(), MailboxView::accountInbox);
     QCOMPARE(controller->selectedAccount()->identity(), second().identity());
+    // The screen expands that account's sidebar tile, as when the inbox is opened from the sidebar.
+    QCOMPARE(inboxOpened.count(), 1);
+    QCOMPARE(inboxOpened.first().first().toString(), second().email);
     QVERIFY(controller->openItem().has_value());
     QCOMPARE(controller->openItem()->message().message().uid, wanted.message().uid);
 

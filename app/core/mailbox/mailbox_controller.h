@@ -223,6 +223,9 @@ signals:
     void loggedOut();
     // The list should jump to this offset (clamped by the view to its extent).
     void scrollTo(double offset);
+    // An account's inbox is being opened (from the sidebar, after adding the account, by message key or on
+    // refresh): its sidebar tile becomes the only expanded one.
+    void accountInboxOpened(const QString &address);
 
 private:
     struct LoadTicket {

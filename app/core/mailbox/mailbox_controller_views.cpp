@@ -228,6 +228,7 @@ QCoro::Task<void> MailboxController::_openAccountInbox(StoredAccount account)
     auto alive = m_alive;
     if (m_disposed)
         co_return;
+    emit accountInboxOpened(account.email);
     const LoadTicket ticket = _beginViewSwitch();
     const int generation = ticket.generation;
     m_selectedAccount = account;

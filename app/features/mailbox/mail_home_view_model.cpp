@@ -158,6 +158,10 @@ void MailHomeViewModel::start()
     });
     connect(controller, &MailboxController::snack, this, &MailHomeViewModel::snack);
     connect(controller, &MailboxController::scrollTo, this, &MailHomeViewModel::scrollTo);
+    connect(controller, &MailboxController::accountInboxOpened, this, [this](const QString &address) {
+        m_expandedAccounts = {address.trimmed().toLower()};
+        emit changed();
+    });
     connect(controller, &MailboxController::loggedOut, this, [this] {
         if (m_app)
             m_app->onLogout();
@@ -455,11 +459,8 @@ void MailHomeViewModel::openAllInboxes()
 
 void MailHomeViewModel::openAccountInbox(const QString &address)
 {
-    if (!m_controller)
-        return;
-    m_expandedAccounts = {address.trimmed().toLower()};
-    emit changed();
-    UncaughtErrors::runDetached(m_controller->openAccountInbox(address));
+    if (m_controller)
+        UncaughtErrors::runDetached(m_controller->openAccountInbox(address));
 }
 
 void MailHomeViewModel::toggleAccountExpanded(const QString &address)

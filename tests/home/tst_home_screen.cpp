@@ -116,6 +116,32 @@ private slots:
         QCOMPARE(screen->find(QStringLiteral("wideSidebar"))->width(), 0.32 * 1120);
     }
 
+    void listComesBackToItsOffset()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 1280);
+        QVERIFY(screen);
+        MailHomeViewModel *vm = screen->viewModel();
+        QQuickItem *list = screen->find(QStringLiteral("messageList"));
+        QVERIFY(list);
+        const auto offset = [list] {
+            return list->property("contentY").toReal() - list->property("originY").toReal();
+        };
+        // Some way down All Inboxes, short of the end (which would load older messages).
+        QVERIFY(list->property("contentHeight").toReal() - list->height() > 1400);
+        list->setProperty("contentY", list->property("originY").toReal() + 240);
+        QTRY_COMPARE(offset(), 240.0);
+        // The Flagged view starts at the top; back in All Inboxes the list is where it was.
+        vm->showFlagged();
+        QTRY_COMPARE(vm->view(), QStringLiteral("flagged"));
+        QTRY_VERIFY(!vm->loading());
+        QTRY_COMPARE(offset(), 0.0);
+        vm->openAllInboxes();
+        QTRY_COMPARE(vm->view(), QStringLiteral("allInboxes"));
+        QTRY_VERIFY_WITH_TIMEOUT(!vm->loading(), kLoadTimeoutMs);
+        // Where it was, give or take the list settling the real heights of the rows above.
+        QTRY_VERIFY(offset() >= 200 && offset() <= 300);
+    }
+
     void drawerOnlyWhereTheLayoutHasOne()
     {
         auto screen = mailbox(QStringLiteral("en"), 900);

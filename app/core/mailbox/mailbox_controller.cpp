@@ -222,19 +222,26 @@ void MailboxController::handleScroll(double offset, double remainingExtent)
     if (m_disposed)
         return;
     m_currentOffset = offset;
-    m_scrollOffsetByView.insert(viewKey(), offset);
+    if (!m_restoreOffset)
+        m_scrollOffsetByView.insert(viewKey(), offset);
     if (!m_loading && !m_loadingOlder && m_hasMore && remainingExtent <= olderPageThreshold)
         UncaughtErrors::runDetached(loadOlderMessages());
 }
 
-void MailboxController::_restoreScroll(const QString &key)
+void MailboxController::_publishVisibleItems(const QString &scrollKey)
 {
-    m_currentOffset = savedOffset(key);
-    emit scrollTo(m_currentOffset);
+    // Read before the list learns of its new rows: resetting them reports offset 0 for this view.
+    const double offset = m_restoreOffset.value_or(savedOffset(scrollKey));
+    m_restoreOffset.reset();
+    emit visibleItemsChanged();
+    emit stateChanged();
+    m_currentOffset = offset;
+    emit scrollTo(offset);
 }
 
 void MailboxController::_scrollToTop()
 {
+    m_restoreOffset.reset();
     m_currentOffset = 0;
     emit scrollTo(0);
 }

@@ -248,7 +248,8 @@ private:
     QList<UnifiedMailItem> _inboxItems(const StoredAccount &account,
                                        const QList<MailMessageItem> &messages) const;
     QString _inboxPathOf(const QString &address) const;
-    void _restoreScroll(const QString &viewKey);
+    // Tells the screen about new visible items and brings the list back to the offset stored under that key.
+    void _publishVisibleItems(const QString &scrollKey);
     void _scrollToTop();
     // The Pinned and Snoozed views: local only, shown at once; `items` is read after the view switched.
     void _showLocalView(MailboxView view, const std::function<QList<UnifiedMailItem>()> &items);
@@ -375,6 +376,8 @@ private:
     QHash<QString, bool> m_hasMoreByMailbox;
     QHash<QString, double> m_scrollOffsetByView;
     double m_currentOffset = 0;
+    // Set by a view switch until the new rows are published: the offset the list then goes to.
+    std::optional<double> m_restoreOffset;
     QSet<QString> m_olderLoadsInFlight;
     bool m_refreshing = false;
     SeenOverrides m_seenOverrides;

@@ -23,7 +23,9 @@ const QString unifiedInboxKey = QStringLiteral("unified::inbox");
 MailboxController::LoadTicket MailboxController::_beginViewSwitch()
 {
     const QString previous = viewKey();
-    m_scrollOffsetByView.insert(previous, m_currentOffset);
+    // A view still waiting for its rows keeps the offset it had; the list has not shown it yet.
+    if (!m_restoreOffset)
+        m_scrollOffsetByView.insert(previous, m_currentOffset);
     ++m_loadGeneration;
     return LoadTicket{m_loadGeneration, previous};
 }
@@ -33,6 +35,8 @@ void MailboxController::_setView(MailboxView view, const LoadTicket &ticket)
     m_view = view;
     if (view != MailboxView::unread)
         m_unreadViewAccount.reset();
+    // Where the list goes once the new rows are there (the list reports other offsets until then).
+    m_restoreOffset = savedOffset(viewKey());
     if (m_openItem && viewKey() != ticket.previousViewKey) {
         m_openItem.reset();
         emit openItemChanged();
@@ -51,9 +55,7 @@ void MailboxController::_setVisibleAccountMessages(const StoredAccount &account,
     m_loadingOlder = false;
     m_hasMore = mailboxHasMore(MailboxKeys::mailboxKey(account.email, folderPath));
     m_errorText.reset();
-    emit visibleItemsChanged();
-    emit stateChanged();
-    _restoreScroll(MailboxKeys::mailboxKey(account.email, folderPath));
+    _publishVisibleItems(MailboxKeys::mailboxKey(account.email, folderPath));
 }
 
 // ---- All Inboxes ---------------------------------------------------------------------------------------
@@ -103,9 +105,7 @@ QCoro::Task<void> MailboxController::loadAllInboxes()
             m_visibleItems = UnifiedInboxMerger::merge(cachedItems);
             m_loading = false;
             m_errorText.reset();
-            emit visibleItemsChanged();
-            emit stateChanged();
-            _restoreScroll(unifiedInboxKey);
+            _publishVisibleItems(unifiedInboxKey);
         }
     }
 
@@ -129,9 +129,7 @@ QCoro::Task<void> MailboxController::loadAllInboxes()
         m_errorText = errors.join(QLatin1Char('\n'));
     else
         m_errorText.reset();
-    emit visibleItemsChanged();
-    emit stateChanged();
-    _restoreScroll(unifiedInboxKey);
+    _publishVisibleItems(unifiedInboxKey);
 }
 
 QCoro::Task<MailboxController::AccountAnswer> MailboxController::_cachedInbox(StoredAccount account)

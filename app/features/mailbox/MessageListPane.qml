@@ -115,6 +115,8 @@ Rectangle {
             Connections {
                 target: pane.vm
                 function onScrollTo(offset) {
+                    // The new rows are laid out first, so that the offset is clamped to their extent.
+                    list.forceLayout()
                     const maximum = Math.max(0, list.contentHeight - list.height)
                     list.contentY = list.originY + Math.min(Math.max(0, offset), maximum)
                 }

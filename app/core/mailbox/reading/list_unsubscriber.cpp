@@ -46,7 +46,7 @@ QCoro::Task<QString> ListUnsubscriber::unsubscribe(StoredAccount account, QUrl t
             QString done = sentText();
             co_return done;
         }
-        logLine("mail_html", QStringLiteral("cannot open link: ") + target.host());
+        logLine("vontari.mail_html", QStringLiteral("cannot open link: ") + target.host());
         QString failed = browserFailedText();
         co_return failed;
     }

@@ -59,6 +59,43 @@ private slots:
         QVERIFY(!model.showFullLargeMessage());
     }
 
+    // A second reader for the same message (the pane's other layout) takes over the first one's choices,
+    // whichever of key and state it gets first; a state of another message is not taken over.
+    void aReaderForTheSameMessageTakesOverItsState()
+    {
+        MailHtmlReaderModel first;
+        first.setBlockRemoteImages(true);
+        first.setMessageKey(QStringLiteral("k1"));
+        first.setThemeModeName(QStringLiteral("dark"));
+        first.setLoadRemoteImages(true);
+        first.setPlainTextMode(true);
+        const QVariantMap kept = first.viewState();
+        QCOMPARE(kept.value(QStringLiteral("messageKey")).toString(), QStringLiteral("k1"));
+
+        MailHtmlReaderModel stateFirst;
+        stateFirst.setBlockRemoteImages(true);
+        stateFirst.setViewState(kept);
+        stateFirst.setMessageKey(QStringLiteral("k1"));
+        MailHtmlReaderModel keyFirst;
+        keyFirst.setBlockRemoteImages(true);
+        keyFirst.setMessageKey(QStringLiteral("k1"));
+        keyFirst.setViewState(kept);
+        for (const MailHtmlReaderModel *second : {&stateFirst, &keyFirst}) {
+            QCOMPARE(second->themeModeName(), QStringLiteral("dark"));
+            QVERIFY(second->loadRemoteImages());
+            QVERIFY(second->plainTextMode());
+            QCOMPARE(second->viewState(), kept);
+        }
+
+        MailHtmlReaderModel other;
+        other.setBlockRemoteImages(true);
+        other.setViewState(kept);
+        other.setMessageKey(QStringLiteral("k2"));
+        QCOMPARE(other.themeModeName(), QStringLiteral("original"));
+        QVERIFY(!other.loadRemoteImages());
+        QVERIFY(!other.plainTextMode());
+    }
+
     void theUsersImageChoiceOutlivesALatePreference()
     {
         MailHtmlReaderModel model;

@@ -47,9 +47,18 @@ private slots:
         pane.model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"),
                                            ReadingTestMessage::parse(ReadingTestMessage::htmlMime(), 9)));
         QTRY_VERIFY(pane.shown(QStringLiteral("readingReader")));
+        const auto readerModel = [&pane] {
+            QQuickItem *reader = pane.find(QStringLiteral("readingReader"));
+            return reader ? reader->findChild<QObject *>(QStringLiteral("mailHtmlReaderModel")) : nullptr;
+        };
+        QVERIFY(readerModel());
+        readerModel()->setProperty("themeMode", QStringLiteral("dark"));
         pane.model.toggleDetails();
         QTRY_VERIFY(!pane.find(QStringLiteral("readingHeaderOverlay")));
         QTRY_VERIFY(pane.shown(QStringLiteral("readingReader")));
+        // The expanded layout's own reader goes on with the choices made in the collapsed one.
+        QVERIFY(readerModel());
+        QCOMPARE(readerModel()->property("themeMode").toString(), QStringLiteral("dark"));
         pane.shoot(QStringLiteral("reading_web_expanded_sq_wide"));
     }
 };

@@ -7,7 +7,8 @@ import Vontari
 // a new web view.
 //
 // Inputs: html, plainText, messageKey, blockRemoteImages, blockTrackingPixels, useWebView, compactToolbar,
-// topInset and inlineResources — a list of maps {contentId, mimeType, dataBase64} (Base64 of the bytes).
+// topInset, inlineResources — a list of maps {contentId, mimeType, dataBase64} (Base64 of the bytes) —
+// and viewState (the choices made for this message, taken over by a new reader for the same message).
 // Whether the web view can be used here: MailHtmlSupport.isSupported.
 Item {
     id: reader
@@ -21,8 +22,13 @@ Item {
     property bool useWebView: true
     property bool compactToolbar: false
     property real topInset: 0
+    // The reader's choices for the open message, kept by whoever shows it in more than one layout.
+    property var viewState: ({})
+    // True once every input is set (the model reports its state from then on).
+    property bool inputsSet: false
 
     signal scrolled(real offset)
+    signal viewStateSaved(var state)
 
     readonly property alias model: model
     readonly property bool narrow: (Window.width > 0 ? Window.width : width) < 620
@@ -42,7 +48,11 @@ Item {
         inlineResources: reader.inlineResources
         useWebView: reader.useWebView
         albanian: AppTranslation.albanian
+        viewState: reader.viewState
+        // Reported once the reader is complete: while its inputs arrive it starts from defaults first.
+        onStateChanged: if (reader.inputsSet) reader.viewStateSaved(viewState)
     }
+    Component.onCompleted: inputsSet = true
 
     // Web-view mode: optional compact toolbar, then the body filling the rest.
     Item {

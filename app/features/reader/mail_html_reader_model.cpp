@@ -89,8 +89,45 @@ void MailHtmlReaderModel::setMessageKey(const QString &key)
     // Nothing of the previous message is shown while the new one is processed.
     m_webDocument.clear();
     m_nativeHtml.clear();
-    _resetState();
+    if (!_applyKeptState())
+        _resetState();
     emit messageKeyChanged();
+}
+
+QVariantMap MailHtmlReaderModel::viewState() const
+{
+    return {
+        {QStringLiteral("messageKey"), m_messageKey},
+        {QStringLiteral("themeMode"), themeModeName()},
+        {QStringLiteral("loadRemoteImages"), m_loadRemoteImages},
+        {QStringLiteral("imagesChosen"), m_imagesChosen},
+        {QStringLiteral("plainTextMode"), m_plainText},
+        {QStringLiteral("showFullLargeMessage"), m_showFull},
+    };
+}
+
+void MailHtmlReaderModel::setViewState(const QVariantMap &state)
+{
+    m_keptState = state;
+    if (state != viewState())
+        _applyKeptState();
+}
+
+bool MailHtmlReaderModel::_applyKeptState()
+{
+    if (m_messageKey.isEmpty() || m_keptState.value(QStringLiteral("messageKey")).toString() != m_messageKey)
+        return false;
+    const std::optional<MailReaderThemeMode> theme =
+        mailReaderThemeModeFromName(m_keptState.value(QStringLiteral("themeMode")).toString());
+    m_theme = theme.value_or(MailReaderThemeMode::original);
+    m_loadRemoteImages = m_keptState.value(QStringLiteral("loadRemoteImages")).toBool();
+    m_imagesChosen = m_keptState.value(QStringLiteral("imagesChosen")).toBool();
+    m_plainText = m_keptState.value(QStringLiteral("plainTextMode")).toBool();
+    m_showFull = m_keptState.value(QStringLiteral("showFullLargeMessage")).toBool();
+    emit stateChanged();
+    emit textsChanged();
+    _scheduleRefresh();
+    return true;
 }
 
 void MailHtmlReaderModel::_resetState()

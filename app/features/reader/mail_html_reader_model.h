@@ -39,6 +39,11 @@ class MailHtmlReaderModel : public QObject {
     Q_PROPERTY(bool hasRemoteImages READ hasRemoteImages NOTIFY htmlChanged)
     Q_PROPERTY(bool isLarge READ isLarge NOTIFY htmlChanged)
     Q_PROPERTY(bool showsLargeCard READ showsLargeCard NOTIFY stateChanged)
+    // The reader's choices for the open message ({messageKey, themeMode, loadRemoteImages, imagesChosen,
+    // plainTextMode, showFullLargeMessage}); a reader made for the same message again (another layout of the
+    // same pane) takes them over instead of starting afresh. A state of another message is kept until that
+    // message is set.
+    Q_PROPERTY(QVariantMap viewState READ viewState WRITE setViewState NOTIFY stateChanged)
     Q_PROPERTY(QString webDocument READ webDocument NOTIFY contentChanged)
     Q_PROPERTY(QString nativeHtml READ nativeHtml NOTIFY contentChanged)
     Q_PROPERTY(bool processing READ processing NOTIFY contentChanged)
@@ -79,6 +84,8 @@ public:
     void setPlainTextMode(bool on);
     bool showFullLargeMessage() const { return m_showFull; }
     void setShowFullLargeMessage(bool on);
+    QVariantMap viewState() const;
+    void setViewState(const QVariantMap &state);
 
     bool hasRemoteImages() const { return m_hasRemoteImages; }
     bool isLarge() const { return isLargeMessage(m_html); }
@@ -104,6 +111,8 @@ signals:
 
 private:
     void _resetState();
+    // Applies the kept state when it belongs to the current message; true when it did.
+    bool _applyKeptState();
     void _scheduleRefresh();
     QCoro::Task<> _refresh();
 
@@ -122,6 +131,7 @@ private:
     bool m_imagesChosen = false; // the user toggled remote images for this message
     bool m_plainText = false;
     bool m_showFull = false;
+    QVariantMap m_keptState;
 
     bool m_hasRemoteImages = false;
     QString m_webDocument;

@@ -9,6 +9,9 @@ Item {
     id: pane
     property ReadingPaneModel model
     property bool mobile: false
+    // The web reader's choices (theme, images, plain text) for the open message, kept while the details
+    // switch between the collapsed and the expanded layout, each with a reader of its own.
+    property var readerViewState: ({})
     signal back()
 
     readonly property bool webMode: model && model.hasHtml && MailHtmlSupport.isSupported
@@ -101,6 +104,8 @@ Item {
                 blockTrackingPixels: pane.model.blockTrackingPixels
                 inlineResources: pane.model.inlineResources
                 useWebView: true
+                viewState: pane.readerViewState
+                onViewStateSaved: state => pane.readerViewState = state
                 topInset: pane.model.readerHeaderHeight
                 onScrolled: (offset) => pane.model.onReaderScroll(offset)
             }
@@ -182,6 +187,8 @@ Item {
                 blockTrackingPixels: pane.model.blockTrackingPixels
                 inlineResources: pane.model.inlineResources
                 useWebView: true
+                viewState: pane.readerViewState
+                onViewStateSaved: state => pane.readerViewState = state
                 compactToolbar: true
             }
             ReplyButtons {

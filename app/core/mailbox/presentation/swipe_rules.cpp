@@ -84,22 +84,10 @@ QString SwipeRules::label(SwipeAction action, bool messageSeen)
 QString SwipeRules::icon(SwipeAction action, bool messageSeen)
 {
     switch (action) {
-    case SwipeAction::delete_:
-        return QStringLiteral("delete");
     case SwipeAction::spam:
         return QStringLiteral("report");
     case SwipeAction::blockSender:
         return QStringLiteral("block");
-    case SwipeAction::archive:
-        return QStringLiteral("archive");
-    case SwipeAction::move:
-        return QStringLiteral("move");
-    case SwipeAction::flag:
-        return QStringLiteral("flag");
-    case SwipeAction::pin:
-        return QStringLiteral("pin");
-    case SwipeAction::snooze:
-        return QStringLiteral("snooze");
     case SwipeAction::markRead:
         return QStringLiteral("read");
     case SwipeAction::markUnread:
@@ -107,7 +95,9 @@ QString SwipeRules::icon(SwipeAction action, bool messageSeen)
     case SwipeAction::toggleRead:
         return messageSeen ? QStringLiteral("unread") : QStringLiteral("read");
     case SwipeAction::none:
-        break;
+        return QString();
+    default:
+        // Archive, delete, flag, move, pin and snooze have icons of their own names.
+        return swipeActionName(action);
     }
-    return QString();
 }

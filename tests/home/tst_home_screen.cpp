@@ -10,6 +10,7 @@
 #include "support/run_task.h"
 
 #include <QQuickStyle>
+#include <QSignalSpy>
 #include <QTest>
 
 using TestTask::run;
@@ -114,6 +115,35 @@ private slots:
         screen->window.resize(1120, 820);
         QTRY_COMPARE(vm->sidebarWidth(), 0.32 * 1120);
         QCOMPARE(screen->find(QStringLiteral("wideSidebar"))->width(), 0.32 * 1120);
+    }
+
+    void swipeBackgroundKeepsTheActionOfTheRelease()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 1280);
+        QVERIFY(screen);
+        QQuickItem *list = screen->find(QStringLiteral("messageList"));
+        QQuickItem *row = screen->find(QStringLiteral("mailRow0"));
+        QVERIFY(list && row);
+        QTRY_VERIFY(row->width() > 0 && row->width() == list->width()); // laid out
+        // A long swipe from right to left: past 0.6 of the row when the pointer lets go.
+        const QPoint start = row->mapToScene(QPointF(row->width() - 20, row->height() / 2)).toPoint();
+        const int distance = int(row->width() * 0.7);
+        QTest::mousePress(&screen->window, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 14; ++step)
+            QTest::mouseMove(&screen->window, start - QPoint(distance * step / 14, 0));
+        QQuickItem *label = screen->find(QStringLiteral("swipeLabel"), QStringLiteral("mailRow0"));
+        QVERIFY(label);
+        const QString longLabel = label->property("text").toString();
+        QVERIFY(!longLabel.isEmpty());
+        QSignalSpy shown(label, SIGNAL(textChanged(QString)));
+        QTest::mouseRelease(&screen->window, Qt::LeftButton, {}, start - QPoint(distance, 0));
+        // The card slides back through the short range; the background names the long action until it
+        // is gone.
+        QTRY_VERIFY(!label->isVisible());
+        for (const QList<QVariant> &change : std::as_const(shown)) {
+            const QString text = change.first().toString();
+            QVERIFY2(text == longLabel || text.isEmpty(), qPrintable(text));
+        }
     }
 
     void listComesBackToItsOffset()

@@ -32,8 +32,10 @@ Item {
     objectName: "mailRow" + index
     implicitHeight: content.implicitHeight + 20 + 4
 
-    property bool longAtRelease: false
     readonly property real progress: width > 0 ? Math.abs(card.x) / width : 0
+    // The progress when the pointer let go (negative while dragging): the background keeps showing the
+    // action of that moment while the card slides back.
+    property real progressAtRelease: -1
 
     // Stays in place under the card while the card moves aside.
     SwipeBackground {
@@ -43,7 +45,9 @@ Item {
         height: card.height
         visible: card.x !== 0
         leftToRight: card.x > 0
-        info: row.vm && card.x !== 0 ? row.vm.swipePreview(row.index, card.x > 0, row.progress) : ({})
+        info: row.vm && card.x !== 0
+              ? row.vm.swipePreview(row.index, card.x > 0, row.progressAtRelease >= 0 ? row.progressAtRelease : row.progress)
+              : ({})
     }
 
     Rectangle {
@@ -55,7 +59,8 @@ Item {
         color: row.open || row.checked ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.58 * 0.3)
                : row.unread ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.07)
                : Theme.background
-        Behavior on x { enabled: !drag.active; NumberAnimation { duration: 160 } }
+        // Follows the pointer while dragged; slides back once let go.
+        Behavior on x { enabled: row.progressAtRelease >= 0; NumberAnimation { duration: 160 } }
 
         DragHandler {
             id: drag
@@ -64,11 +69,14 @@ Item {
             xAxis.minimum: row.directions === "endToStart" ? 0 - row.width : (row.directions === "startToEnd" ? 0 : 0 - row.width)
             xAxis.maximum: row.directions === "startToEnd" || row.directions === "both" ? row.width : 0
             onActiveChanged: {
-                if (active)
+                if (active) {
+                    row.progressAtRelease = -1
                     return
+                }
                 const leftToRight = card.x > 0
                 const passed = row.progress >= 0.25
                 const longSwipe = row.progress >= 0.6
+                row.progressAtRelease = row.progress
                 card.x = 0
                 if (passed && row.vm)
                     row.vm.runSwipe(row.index, leftToRight, longSwipe)

@@ -1,6 +1,8 @@
 // MailboxController against the demo provider's Dovecot with a real SQLite cache: All Inboxes from the
 // cache then the server with two accounts, paging, stale results, offline behaviour, opening a message,
 // background sync results and the account-level actions.
+#include "core/desktop/desktop_bridge.h"
+#include "core/desktop/desktop_channel.h"
 #include "core/localization.h"
 #include "core/mail_core/background/background_sync_scheduler.h"
 #include "core/mail_core/repository/mail_core.h"
@@ -19,6 +21,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -40,6 +43,17 @@ QStringList keysOf(const QList<UnifiedMailItem> &items)
         keys << item.uniqueKey();
     return keys;
 }
+
+// The host's end of the desktop channel: records the methods called.
+class HostChannel : public DesktopChannel {
+public:
+    DesktopChannelReply call(const QString &method, const QVariant &) override
+    {
+        calls << method;
+        return DesktopChannelReply::success();
+    }
+    QStringList calls;
+};
 
 } // namespace
 
@@ -511,7 +525,16 @@ void TstMailboxController::openByKeyAndServerSearch()
     const QString key =
         second().email.toUpper() + QStringLiteral("::inbox::") + QString::number(*wanted.message().uid);
     QSignalSpy inboxOpened(controller.get(), &MailboxController::accountInboxOpened);
+    // A notification's message comes to the front: the host is asked to show its window and the screen's
+    // window is shown.
+    HostChannel host;
+    DesktopBridge::attach(&host);
+    QWindow window;
+    controller->setAppWindow(&window);
     TestTask::run(controller->openMessageByKey(key), 60000);
+    DesktopBridge::attach(nullptr);
+    QCOMPARE(host.calls, QStringList{QStringLiteral("showWindow")});
+    QVERIFY(window.isVisible());
     QCOMPARE(controller->view(), MailboxView::accountInbox);
     QCOMPARE(controller->selectedAccount()->identity(), second().identity());
     // The screen expands that account's sidebar tile, as when the inbox is opened from the sidebar.
@@ -590,5 +613,5 @@ void TstMailboxController::logoutAllSignsOutAndClearsCache()
         !TestTask::run(controller->mailCore()->repository().loadCachedInitialMailbox(first())).has_value());
 }
 
-QTEST_GUILESS_MAIN(TstMailboxController)
+QTEST_MAIN(TstMailboxController)
 #include "tst_mailbox_controller.moc"

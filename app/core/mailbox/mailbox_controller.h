@@ -19,9 +19,11 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -174,9 +176,13 @@ public:
     // Opens a message from a notification or push key ("address::inbox::UID"): the account's inbox is
     // shown and, when the message is not loaded yet, an immediate sync is asked for and the inbox looked
     // at again every 750 ms, at most 20 times. A key without a UID only opens the inbox.
+    // The window is first shown and brought to the front (see setAppWindow).
     QCoro::Task<void> openMessageByKey(QString key);
     // A push open: its message key, or the account address when the key is missing or empty.
     QCoro::Task<void> openFromPush(QString messageKey, QString accountEmail);
+    // The window a message opened by key brings to the front; without one (harnesses) only the host is
+    // asked to show its window.
+    void setAppWindow(QWindow *window) { m_appWindow = window; }
 
     // ---- account-level actions -------------------------------------------------------------------------
 
@@ -344,6 +350,7 @@ private:
     ImapMailService &m_imap;
     ImapIdleSettings m_idleSettings;
     Clock m_clock;
+    QPointer<QWindow> m_appWindow;
 
     std::unique_ptr<NativeMailEngine> m_engine;
     std::unique_ptr<MailCore> m_mailCore;

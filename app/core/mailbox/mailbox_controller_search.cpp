@@ -1,4 +1,5 @@
 // The local search set, the server search, and opening a message by its notification or push key.
+#include "core/desktop/desktop_bridge.h"
 #include "core/log.h"
 #include "core/mail_core/sync/realtime_mail_coordinator.h"
 #include "core/mailbox/error_text.h"
@@ -86,7 +87,13 @@ QCoro::Task<void> MailboxController::openMessageByKey(QString key)
     auto alive = m_alive;
     if (m_disposed)
         co_return;
-    // Bringing the window forward belongs to the screen (desktop bridge).
+    UncaughtErrors::runDetached(DesktopBridge::showWindow());
+    if (m_appWindow) {
+        QWindow *window = m_appWindow;
+        co_await bringAppWindowToFront(window);
+        if (!*alive || m_disposed)
+            co_return;
+    }
     const QStringList parts = key.split(QStringLiteral("::"));
     const QString address = parts.first().trimmed().toLower();
     std::optional<qint64> uid;

@@ -21,6 +21,7 @@ FocusScope {
     MailHomeViewModel {
         id: model
         app: page.app
+        window: page.Window.window
         albanian: AppTranslation.albanian
         onSnack: text => snackBar.show(text)
     }

@@ -115,6 +115,16 @@ void MailHomeViewModel::setApp(VontariMailApp *app)
         start();
 }
 
+void MailHomeViewModel::setWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    m_window = window;
+    if (m_controller)
+        m_controller->setAppWindow(window);
+    emit windowChanged();
+}
+
 void MailHomeViewModel::start()
 {
     ApiClient *api = m_app->apiClient();
@@ -128,6 +138,7 @@ void MailHomeViewModel::start()
     idle.extraCaFile = config.extraCaCerts;
     m_controller = std::make_unique<MailboxController>(session, session.secureStore(), api, config.dataDir,
                                                        *m_imap, idle);
+    m_controller->setAppWindow(m_window);
     MailboxController *controller = m_controller.get();
     const auto update = [this] {
         rebuildRows();

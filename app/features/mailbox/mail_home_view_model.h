@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -30,6 +31,8 @@ class MailHomeViewModel : public QObject {
 
     // The root screen: gives the API client, the session store, the settings and onLogout.
     Q_PROPERTY(VontariMailApp *app READ app WRITE setApp NOTIFY appChanged)
+    // The screen's window: a message opened from a notification brings it to the front.
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(MailRowListModel *rows READ rows CONSTANT)
     Q_PROPERTY(ReadingPaneModel *readingPane READ readingPane CONSTANT)
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
@@ -65,6 +68,8 @@ public:
     // Creates the controller over the app's API client and session store and starts it. Without an API
     // client (settings from elsewhere) the screen stays empty: there is no data folder and no provider.
     void setApp(VontariMailApp *app);
+    QWindow *window() const { return m_window; }
+    void setWindow(QWindow *window);
 
     MailRowListModel *rows() { return &m_rows; }
     ReadingPaneModel *readingPane() const { return m_readingPane.get(); }
@@ -148,6 +153,7 @@ public:
 
 signals:
     void appChanged();
+    void windowChanged();
     void changed();
     // A short message for the bottom of the screen.
     void snack(const QString &text);
@@ -165,6 +171,7 @@ private:
     QCoro::Task<void> _unsubscribeOpenItem();
 
     QPointer<VontariMailApp> m_app;
+    QPointer<QWindow> m_window;
     MailRowListModel m_rows;
     std::unique_ptr<ReadingPaneModel> m_readingPane;
     std::unique_ptr<ImapMailService> m_imap;

@@ -146,6 +146,18 @@ private slots:
         }
     }
 
+    void backClosesTheMessageInTheNarrowLayout()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 700);
+        QVERIFY(screen);
+        MailHomeViewModel *vm = screen->viewModel();
+        QTRY_VERIFY(vm->displayCount() > 0);
+        vm->tapRow(0);
+        QTRY_VERIFY(vm->hasOpenItem());
+        QTest::keyClick(&screen->window, Qt::Key_Escape);
+        QTRY_VERIFY(!vm->hasOpenItem());
+    }
+
     void listComesBackToItsOffset()
     {
         auto screen = mailbox(QStringLiteral("en"), 1280);

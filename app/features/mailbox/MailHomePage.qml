@@ -36,7 +36,8 @@ FocusScope {
         drawer.close()
         forceActiveFocus()
     }
-    Component.onCompleted: if (wide) forceActiveFocus()
+    // The page takes the keys in every layout: the shortcuts of the wide one, and back in the narrow one.
+    Component.onCompleted: forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent

@@ -7,9 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-namespace {
-
-QByteArray pngBytes()
+QByteArray ReadingTestMessage::pngBytes()
 {
     QImage image(64, 40, QImage::Format_RGB32);
     image.fill(QColor(0x0B, 0x45, 0xB5));
@@ -19,6 +17,8 @@ QByteArray pngBytes()
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+namespace {
 
 QByteArray pdfBytes()
 {

@@ -13,5 +13,7 @@ QByteArray newsletterMime();
 // A short HTML message without attachments.
 QByteArray htmlMime();
 MailMessageItem parse(const QByteArray &mime, qint64 uid);
+// A small real PNG image.
+QByteArray pngBytes();
 
 } // namespace ReadingTestMessage

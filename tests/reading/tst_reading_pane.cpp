@@ -99,6 +99,12 @@ private slots:
         QCOMPARE(pane.shown(QStringLiteral("readingBackButton")), mobile);
         QCOMPARE(pane.shown(QStringLiteral("replyButtonNarrow")), mobile);
         QCOMPARE(pane.shown(QStringLiteral("replyButton")), !mobile);
+        // The reply buttons sit 28 below the body.
+        QQuickItem *body = pane.find(QStringLiteral("readingPlainBody"));
+        QQuickItem *reply =
+            pane.find(mobile ? QStringLiteral("replyButtonNarrow") : QStringLiteral("replyButton"));
+        QTRY_COMPARE(reply->mapToScene(QPointF(0, 0)).y() - body->mapToScene(QPointF(0, body->height())).y(),
+                     28.0);
         QVERIFY(!pane.shown(QStringLiteral("attachmentCard0")));
         const QString suffix =
             QLatin1String(albanian ? "_sq" : "_en") + QLatin1String(mobile ? "_narrow" : "_wide");
@@ -162,6 +168,28 @@ private slots:
         QTRY_COMPARE(pane.attachments.opened.size(), 1);
         QVERIFY(pane.attachments.opened.first().endsWith(QStringLiteral("invoice.pdf.exe")));
         QTRY_VERIFY(pane.model.busyAttachmentKeys().isEmpty());
+    }
+
+    // Save from the preview of a blocked attachment asks first, like every other way to save it.
+    void saveFromPreviewAsksFirst()
+    {
+        Pane pane(QSize(1000, 800), false, false);
+        MailMessageItem::Fields fields;
+        fields.subject = QStringLiteral("Photo");
+        // A PNG announced as JPEG: previewable, but its type does not match its name.
+        const QByteArray png = ReadingTestMessage::pngBytes();
+        fields.attachments = {
+            MailAttachmentItem{QStringLiteral("foto.png"), QStringLiteral("image/jpeg"), png.size(), png}};
+        pane.model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"), MailMessageItem(fields)));
+        QVERIFY(pane.model.attachmentBlocked(0));
+        QObject *preview = pane.popup(QStringLiteral("attachmentPreviewDialog"));
+        pane.model.previewAttachment(0);
+        QTRY_VERIFY(preview->property("visible").toBool());
+        QTRY_VERIFY(pane.shown(QStringLiteral("previewSaveButton")));
+        pane.click(QStringLiteral("previewSaveButton"));
+        QObject *unsafe = pane.popup(QStringLiteral("unsafeAttachmentDialog"));
+        QTRY_VERIFY(unsafe->property("visible").toBool());
+        QCOMPARE(unsafe->property("action").toString(), QStringLiteral("save"));
     }
 
     void textPreview()

@@ -250,12 +250,17 @@ Item {
                     inlineResources: pane.model.inlineResources
                     useWebView: false
                 }
-                // With the column's spacing on both sides: 28 between the body and the reply buttons.
-                Item { width: 1; height: 28 - 2 * column.spacing }
-                ReplyButtons {
+                // 28 between the body and the reply buttons: the column's spacing, then the rest above them.
+                Item {
                     width: parent.width
-                    model: pane.model
-                    mobile: pane.mobile
+                    implicitHeight: columnReplies.implicitHeight + columnReplies.y
+                    ReplyButtons {
+                        id: columnReplies
+                        y: 28 - column.spacing
+                        width: parent.width
+                        model: pane.model
+                        mobile: pane.mobile
+                    }
                 }
             }
         }
@@ -278,7 +283,7 @@ Item {
         id: previewDialog
         objectName: "attachmentPreviewDialog"
         parent: Overlay.overlay
-        onSaveRequested: (index) => pane.proceedAttachmentAction(index, "save")
+        onSaveRequested: (index) => pane.runAttachmentAction(index, "save")
     }
     FileDialog {
         id: saveDialog

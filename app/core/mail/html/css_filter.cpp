@@ -2,6 +2,7 @@
 
 #include "core/mail/html/url_policy.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -51,6 +52,17 @@ QString cssUrl(const QString &url)
             out.append(c);
     }
     return out;
+}
+
+// The HTML comment markers "<!--" and "-->" that mail writers wrap style sheets in mean nothing to CSS;
+// removed until none is left, so that a removal cannot join two halves into a new one.
+QString withoutCommentMarkers(QString text)
+{
+    while (text.contains(QStringLiteral("<!--")) || text.contains(QStringLiteral("-->"))) {
+        text.remove(QStringLiteral("<!--"));
+        text.remove(QStringLiteral("-->"));
+    }
+    return text;
 }
 
 } // namespace
@@ -103,17 +115,22 @@ QString CssFilter::normalise(const QString &css)
 
 std::optional<QString> CssFilter::clean(const QString &css, bool blockRemote)
 {
-    const QString text = normalise(css);
+    const QString text = withoutCommentMarkers(normalise(css));
     const QString lower = text.toLower();
-    static const QStringList refused = {QStringLiteral("expression"), QStringLiteral("javascript:"),
-                                        QStringLiteral("vbscript:"),  QStringLiteral("livescript:"),
-                                        QStringLiteral("behavior"),   QStringLiteral("-moz-binding"),
-                                        QStringLiteral("@import"),    QStringLiteral("</style"),
-                                        QStringLiteral("<!--"),       QStringLiteral("-->")};
+    static const QStringList refused = {QStringLiteral("javascript:"), QStringLiteral("vbscript:"),
+                                        QStringLiteral("livescript:"), QStringLiteral("-moz-binding"),
+                                        QStringLiteral("@import"),     QStringLiteral("</style")};
     for (const QString &word : refused) {
         if (lower.contains(word))
             return std::nullopt;
     }
+    // The old script hooks of one engine: expression() values and behavior properties. Names that merely
+    // contain the words (scroll-behavior, .expression-box) are ordinary CSS.
+    static const QRegularExpression scriptHooks(
+        QStringLiteral("expression\\s*\\(|(?<![a-z0-9.#\\-\\x{80}-\\x{10FFFF}])(?:-ms-)?behavior\\s*:"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (scriptHooks.match(text).hasMatch())
+        return std::nullopt;
 
     QString out;
     out.reserve(text.size());
@@ -127,7 +144,7 @@ std::optional<QString> CssFilter::clean(const QString &css, bool blockRemote)
         out.append(QStringView(text).mid(i, at - i));
         qsizetype end = 0;
         const QString raw = urlArgument(text, at + 4, &end);
-        const std::optional<QString> url = UrlPolicy::clean(raw, UrlPolicy::Context::Image);
+        const std::optional<QString> url = UrlPolicy::clean(raw, UrlPolicy::Context::StyleSheet);
         if (!url || (blockRemote && UrlPolicy::isRemote(*url))) {
             out.append(QStringLiteral("none"));
         } else {

@@ -1,6 +1,5 @@
 #include "core/mail/html/html_sanitizer.h"
 
-#include "core/log.h"
 #include "core/mail/html/css_filter.h"
 #include "core/mail/html/html_allowlist.h"
 #include "core/mail/html/html_limits.h"
@@ -97,11 +96,8 @@ QString HtmlSanitizer::plainTextFallback(const QString &html)
 
 QString HtmlSanitizer::sanitize(const QString &html, bool blockRemote)
 {
-    if (!withinLimits(html)) {
-        logLine("mail.html", QStringLiteral("body beyond parsing limits, shown as plain text (%1 characters)")
-                                 .arg(html.size()));
+    if (!withinLimits(html))
         return plainTextFallback(html);
-    }
     const QByteArray utf8 = html.toUtf8();
     GumboOutput *output =
         gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), static_cast<size_t>(utf8.size()));
@@ -110,7 +106,7 @@ QString HtmlSanitizer::sanitize(const QString &html, bool blockRemote)
     static const QRegularExpression documentTag(QStringLiteral("<html[\\s>]"),
                                                 QRegularExpression::CaseInsensitiveOption);
     HtmlSerialiser serialiser(blockRemote);
-    const QString result = serialiser.serialise(output->root, documentTag.match(html).hasMatch());
+    const QString result = serialiser.serialise(*output, documentTag.match(html).hasMatch());
     gumbo_destroy_output(&kGumboDefaultOptions, output);
     return result;
 }

@@ -22,11 +22,52 @@ QString tagNameOf(const GumboElement &element)
 
 bool isVoid(const QString &name)
 {
-    static const QStringList names = {"br", "col", "hr", "img", "source", "wbr"};
+    static const QStringList names = {"area", "br", "col", "hr", "img", "source", "wbr"};
     return names.contains(name);
 }
 
+// An identifier of a document type declaration, written only when it cannot end its quotes or the tag.
+bool isSafeIdentifier(const QString &text)
+{
+    for (QChar c : text) {
+        if (c == u'"' || c == u'\'' || c == u'>' || c == u'<' || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+bool isSafeDoctypeName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'.' && c != u':')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString HtmlSerialiser::doctype(const GumboDocument &document)
+{
+    if (!document.has_doctype)
+        return {};
+    const QString name = QString::fromUtf8(document.name ? document.name : "");
+    const QString publicId = QString::fromUtf8(document.public_identifier ? document.public_identifier : "");
+    const QString systemId = QString::fromUtf8(document.system_identifier ? document.system_identifier : "");
+    if (!isSafeDoctypeName(name) || !isSafeIdentifier(publicId) || !isSafeIdentifier(systemId))
+        return QStringLiteral("<!DOCTYPE html>");
+    QString out = QStringLiteral("<!DOCTYPE ") + name;
+    if (!publicId.isEmpty()) {
+        out.append(QStringLiteral(" PUBLIC \"") + publicId + u'"');
+        if (!systemId.isEmpty())
+            out.append(QStringLiteral(" \"") + systemId + u'"');
+    } else if (!systemId.isEmpty()) {
+        out.append(QStringLiteral(" SYSTEM \"") + systemId + u'"');
+    }
+    return out + u'>';
+}
 
 QString HtmlSerialiser::escape(const QString &text)
 {
@@ -71,9 +112,10 @@ QString HtmlSerialiser::escape(const QString &text)
     return out;
 }
 
-QString HtmlSerialiser::serialise(const GumboNode *root, bool asDocument)
+QString HtmlSerialiser::serialise(const GumboOutput &parsed, bool asDocument)
 {
     m_out.clear();
+    const GumboNode *root = parsed.root;
     const GumboNode *head = nullptr;
     const GumboNode *body = nullptr;
     if (root && root->type == GUMBO_NODE_ELEMENT) {
@@ -88,8 +130,14 @@ QString HtmlSerialiser::serialise(const GumboNode *root, bool asDocument)
                 body = kid;
         }
     }
-    if (asDocument)
-        m_out.append(QStringLiteral("<html><head>"));
+    if (asDocument) {
+        if (parsed.document && parsed.document->type == GUMBO_NODE_DOCUMENT)
+            m_out.append(doctype(parsed.document->v.document));
+        const QString htmlAttributes = root && root->type == GUMBO_NODE_ELEMENT
+                                           ? attributes(root->v.element, QStringLiteral("html"))
+                                           : QString();
+        m_out.append(QStringLiteral("<html") + htmlAttributes + QStringLiteral("><head>"));
+    }
     if (head) {
         const GumboVector &kids = head->v.element.children;
         for (unsigned i = 0; i < kids.length; ++i) {
@@ -104,6 +152,11 @@ QString HtmlSerialiser::serialise(const GumboNode *root, bool asDocument)
             element(body, 1);
         m_out.append(QStringLiteral("</html>"));
     } else if (body) {
+        // A fragment goes into the reader's own body. A second body start tag is merged into that body by
+        // the HTML parser, so the mail's body attributes (colours, margins, background) still apply.
+        const QString bodyAttributes = attributes(body->v.element, QStringLiteral("body"));
+        if (!bodyAttributes.isEmpty())
+            m_out.append(QStringLiteral("<body") + bodyAttributes + u'>');
         children(body, 1);
     }
     return m_out;
@@ -203,7 +256,8 @@ void HtmlSerialiser::styleElement(const GumboNode *n)
         QStringLiteral("\\s+(?=(?:on[a-z]+|href|src|srcset|background|action|formaction|target)\\s*=)"),
         QRegularExpression::CaseInsensitiveOption);
     clean->replace(attributeLike, QStringLiteral("/**/"));
-    m_out.append(QStringLiteral("<style>") + *clean + QStringLiteral("</style>"));
+    m_out.append(QStringLiteral("<style") + attributes(n->v.element, QStringLiteral("style")) + u'>' +
+                 *clean + QStringLiteral("</style>"));
 }
 
 std::optional<QString> HtmlSerialiser::srcSet(const QString &value) const

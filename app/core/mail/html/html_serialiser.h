@@ -13,9 +13,15 @@ class HtmlSerialiser {
 public:
     explicit HtmlSerialiser(bool blockRemote) : m_blockRemote(blockRemote) {}
 
-    QString serialise(const GumboNode *root, bool asDocument);
+    // asDocument: the source was a whole document (it had an html tag); its document type declaration and
+    // the html element's direction and language are written again. Otherwise only the body's content is
+    // written, after a body start tag carrying the body's allowed attributes when it has any.
+    QString serialise(const GumboOutput &parsed, bool asDocument);
 
     static QString escape(const QString &text);
+    // The document type declaration of the source, or nothing when it had none. Identifiers that could end
+    // the declaration early are not copied: the declaration is then the standard one.
+    static QString doctype(const GumboDocument &document);
 
 private:
     void node(const GumboNode *node, int depth);

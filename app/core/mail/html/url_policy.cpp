@@ -1,6 +1,7 @@
 #include "core/mail/html/url_policy.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -9,11 +10,25 @@ bool isDroppedInside(QChar c)
     return c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-bool isRasterImage(const QString &lowerData)
+bool isImageData(const QString &lowerData)
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "^data:image/(?:png|gif|jpeg|jpg|pjpeg|webp|bmp|x-icon|vnd\\.microsoft\\.icon|avif)[;,]"));
+        "^data:image/(?:png|gif|jpeg|jpg|pjpeg|webp|bmp|x-icon|vnd\\.microsoft\\.icon|avif|svg\\+xml)[;,]"));
     return pattern.match(lowerData).hasMatch();
+}
+
+bool isFontData(const QString &lowerData)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^data:(?:font/[a-z0-9.+\\-]+|application/(?:x-)?font-[a-z0-9.+\\-]+)[;,]"));
+    return pattern.match(lowerData).hasMatch();
+}
+
+// Schemes a link may use besides http(s), mailto, tel and cid; none of them is loaded by the reader.
+bool isOtherLinkScheme(const QString &name)
+{
+    static const QStringList names = {"ftp", "ftps", "sms", "callto", "xmpp", "webcal", "geo"};
+    return names.contains(name);
 }
 
 } // namespace
@@ -55,10 +70,13 @@ std::optional<QString> UrlPolicy::clean(const QString &raw, Context context)
     }
     if (name == u"cid")
         return QStringLiteral("cid:") + rest;
-    if (context == Context::Link && (name == u"mailto" || name == u"tel"))
+    if (context == Context::Link && (name == u"mailto" || name == u"tel" || isOtherLinkScheme(name)))
         return name + u':' + rest;
-    if (context == Context::Image && name == u"data" && isRasterImage(url.toLower()))
-        return QStringLiteral("data:") + rest;
+    if (context != Context::Link && name == u"data") {
+        const QString lower = url.toLower();
+        if (isImageData(lower) || (context == Context::StyleSheet && isFontData(lower)))
+            return QStringLiteral("data:") + rest;
+    }
     return std::nullopt;
 }
 

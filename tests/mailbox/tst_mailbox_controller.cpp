@@ -19,6 +19,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -77,6 +78,7 @@ private slots:
     void noCacheAndFailuresShowErrorLines();
     void inboxPagesAndOlderPages();
     void folderSwitchDropsStaleResult();
+    void allInboxesLeftDuringTheCacheAsksNoServer();
     void virtualViews();
     void selectMessageDownloadsAndMarksSeen();
     void backgroundSyncResultUpdatesAllInboxes();
@@ -309,6 +311,48 @@ void TstMailboxController::folderSwitchDropsStaleResult()
     QVERIFY(!controller->visibleItems().isEmpty());
     for (const UnifiedMailItem &item : controller->visibleItems())
         QCOMPARE(item.folderPath(), other->path());
+}
+
+void TstMailboxController::allInboxesLeftDuringTheCacheAsksNoServer()
+{
+    // The account's IMAP server counts the connections made to it and closes each at once.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            ++connections;
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    // Takes the connections already made that the event loop has not seen yet.
+    const auto takeWaitingConnections = [&] {
+        while (server.waitForNewConnection(0)) {
+        }
+    };
+    StoredAccount counted = first();
+    counted.imapHost = QStringLiteral("127.0.0.1");
+    counted.imapPort = server.serverPort();
+    auto controller = makeController({counted}, m_cacheDir.path());
+    TestTask::run(controller->initialize(), 120000);
+    controller->idleManager()->dispose(); // its reconnections would be counted too
+
+    // Staying in All Inboxes, the cached page is followed by the server's.
+    takeWaitingConnections();
+    connections = 0;
+    TestTask::run(controller->loadAllInboxes(), 120000);
+    takeWaitingConnections();
+    QVERIFY(connections > 0);
+
+    // Left for the Pinned view while the cache answers: the server is not asked.
+    connections = 0;
+    QCoro::Task<void> allInboxes = controller->loadAllInboxes();
+    TestTask::run(controller->showPinnedMessages(), 60000);
+    TestTask::run(std::move(allInboxes), 120000);
+    takeWaitingConnections();
+    QCOMPARE(controller->view(), MailboxView::pinned);
+    QCOMPARE(connections, 0);
 }
 
 void TstMailboxController::virtualViews()

@@ -316,7 +316,11 @@ private:
     QCoro::Task<AccountAnswer> _networkInbox(StoredAccount account, int generation);
     // An account's first load: through the cache-first repository when there is one, else the IMAP service.
     QCoro::Task<MailboxLoadResult> _loadInitialMailbox(StoredAccount account);
+    // The account's cached first page, stored like a network answer whatever it holds (All Inboxes).
     QCoro::Task<AccountAnswer> _cachedInbox(StoredAccount account);
+    // The account's cached first page without storing it; none when there is no cache or it failed.
+    QCoro::Task<std::optional<MailboxLoadResult>> _readCachedInbox(StoredAccount account);
+    AccountAnswer _storeCachedInbox(const StoredAccount &account, const MailboxLoadResult &cached);
     QCoro::Task<AccountAnswer> _virtualAnswer(MailboxView view, StoredAccount account,
                                               QList<UnifiedMailItem> localAnswer);
     QCoro::Task<AccountAnswer> _olderInboxPage(StoredAccount account, MailFolderItem inbox);

@@ -108,6 +108,9 @@ QCoro::Task<void> MailboxController::loadAllInboxes()
             _publishVisibleItems(unifiedInboxKey);
         }
     }
+    // The user may have moved on while the cache answered: then the server is not asked.
+    if (!*alive || !_isCurrent(generation))
+        co_return;
 
     std::vector<QCoro::Task<AccountAnswer>> networkLoads;
     for (const StoredAccount &account : accounts)
@@ -135,7 +138,14 @@ QCoro::Task<void> MailboxController::loadAllInboxes()
 QCoro::Task<MailboxController::AccountAnswer> MailboxController::_cachedInbox(StoredAccount account)
 {
     auto alive = m_alive;
-    AccountAnswer answer;
+    const std::optional<MailboxLoadResult> cached = co_await _readCachedInbox(account);
+    if (!*alive || !cached)
+        co_return AccountAnswer{};
+    co_return _storeCachedInbox(account, *cached);
+}
+
+QCoro::Task<std::optional<MailboxLoadResult>> MailboxController::_readCachedInbox(StoredAccount account)
+{
     std::optional<MailboxLoadResult> cached;
     try {
         if (MailRepository *repository = _repository())
@@ -144,13 +154,18 @@ QCoro::Task<MailboxController::AccountAnswer> MailboxController::_cachedInbox(St
         logLine("vontari.mailbox",
                 QStringLiteral("cache read failed: ") + errorTextOf(std::current_exception()));
     }
-    if (!*alive || !cached)
-        co_return answer;
-    _storeMailbox(account, cached->folders, cached->messages);
-    const QString path = cached->inbox.path().isEmpty() ? QStringLiteral("INBOX") : cached->inbox.path();
+    co_return cached;
+}
+
+MailboxController::AccountAnswer MailboxController::_storeCachedInbox(const StoredAccount &account,
+                                                                      const MailboxLoadResult &cached)
+{
+    _storeMailbox(account, cached.folders, cached.messages);
+    const QString path = cached.inbox.path().isEmpty() ? QStringLiteral("INBOX") : cached.inbox.path();
+    AccountAnswer answer;
     answer.items =
         MailboxLists::itemsFor(account.email, path, m_inboxMessagesByAccount.value(account.identity()));
-    co_return answer;
+    return answer;
 }
 
 QCoro::Task<MailboxController::GatheredAnswers>
@@ -241,10 +256,12 @@ QCoro::Task<void> MailboxController::_openAccountInbox(StoredAccount account)
         _setVisibleAccountMessages(account, m_inboxMessagesByAccount.value(key), _inboxPathOf(account.email));
         shown = true;
     } else if (_repository()) {
-        AccountAnswer cached = co_await _cachedInbox(account);
+        // The cached page counts only when the view is still this one and it holds messages.
+        const std::optional<MailboxLoadResult> cached = co_await _readCachedInbox(account);
         if (!*alive || !_isCurrent(generation))
             co_return;
-        if (!cached.items.isEmpty()) {
+        if (cached && !cached->messages.isEmpty()) {
+            _storeCachedInbox(account, *cached);
             _setVisibleAccountMessages(account, m_inboxMessagesByAccount.value(key),
                                        _inboxPathOf(account.email));
             shown = true;

@@ -108,8 +108,19 @@ void TstMailCacheRows::recipientsAreQuoted()
     fields.message.to = {MailAddress{QStringLiteral(" Ana \"A\" Hoxha "), QStringLiteral("ana@x.al")},
                          MailAddress{QStringLiteral("  "), QStringLiteral("bare@x.al")}};
     fields.message.cc = {MailAddress{QStringLiteral("Cc Person"), QStringLiteral("cc@x.al")}};
-    QCOMPARE(MailCacheRows::recipientsOf(MailMessageItem(fields)),
-             QStringLiteral("\"Ana 'A' Hoxha\" <ana@x.al>, bare@x.al, \"Cc Person\" <cc@x.al>"));
+    const QString recipients = MailCacheRows::recipientsOf(MailMessageItem(fields));
+    QCOMPARE(recipients, QStringLiteral("\"Ana 'A' Hoxha\" <ana@x.al>, bare@x.al, \"Cc Person\" <cc@x.al>"));
+
+    // Back from the cache, they are the message's To addresses.
+    CachedMailMessage row;
+    row.uid = 1;
+    row.recipients = recipients;
+    const QList<MailAddress> to = MailCacheRows::messageFromCache(row).message().to;
+    QCOMPARE(to.size(), 3);
+    QCOMPARE(to.at(0).personalName, QStringLiteral("Ana 'A' Hoxha"));
+    QCOMPARE(to.at(0).email, QStringLiteral("ana@x.al"));
+    QCOMPARE(to.at(1).email, QStringLiteral("bare@x.al"));
+    QCOMPARE(to.at(2).email, QStringLiteral("cc@x.al"));
 }
 
 void TstMailCacheRows::rowToItem()

@@ -1,5 +1,6 @@
 #include "core/mail_core/repository/mail_cache_rows.h"
 
+#include "core/mail/mime_message_parser.h"
 #include "core/text/html_text.h"
 #include "core/text/safe_text.h"
 #include "models/icon_kind.h"
@@ -101,8 +102,12 @@ MailMessageItem messageFromCache(const CachedMailMessage &row)
     MimeMessage message;
     message.uid = row.uid;
     message.sequenceId = row.uid;
-    if (!row.recipients.isEmpty())
+    // The stored To and Cc addresses come back as the To header, so the row's person of a sent message is
+    // its first recipient.
+    if (!row.recipients.isEmpty()) {
         message.toHeader = row.recipients;
+        message.to = MimeMessageParser::parseAddressList(row.recipients);
+    }
     if (row.messageId && !row.messageId->isEmpty())
         message.messageId = *row.messageId;
     if (!row.subject.isEmpty())

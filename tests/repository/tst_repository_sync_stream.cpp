@@ -63,6 +63,7 @@ private slots:
     void closingReleasesAWaitingWriter();
     void droppedSyncKeepsWholeChunksAndItsState();
     void largeRangeIsMergedInSeveralBatches();
+    void failedRebuildKeepsTheCache();
 
 private:
     struct Client {
@@ -236,6 +237,34 @@ void TstRepositorySyncStream::largeRangeIsMergedInSeveralBatches()
     const std::optional<MailSyncState> after =
         TestTask::run(client->core->localStore().readSyncState(client->account.email, client->inbox.path()));
     QCOMPARE(after->lastUid, lastNew);
+}
+
+void TstRepositorySyncStream::failedRebuildKeepsTheCache()
+{
+    // A new UIDVALIDITY: the folder is rebuilt from its newest page, and that fetch fails.
+    ScriptedImapServer server(kGreeting);
+    server.script("SELECT", "* 1199 EXISTS\r\n* OK [UIDVALIDITY 8] ok\r\n* OK [UIDNEXT 1200] ok\r\n");
+    server.script("FETCH", "DROP");
+    std::unique_ptr<Client> client = clientFor(server.port());
+    QVERIFY(client->dataDir.isValid());
+    SqliteMailLocalStore &store = client->core->localStore();
+    const QString address = client->account.email;
+    const QString path = client->inbox.path();
+    CachedMailMessage kept;
+    kept.accountId = address;
+    kept.folderPath = path;
+    kept.uid = 1;
+    kept.subject = QStringLiteral("Cached before the rebuild");
+    kept.updatedAt = QDateTime::currentDateTime();
+    TestTask::run(store.saveMessages({kept}));
+
+    QVERIFY_THROWS_EXCEPTION(
+        ImapMailException,
+        TestTask::run(client->core->repository()._syncFolder(client->account, client->inbox), 30000));
+    QVERIFY(server.commands().contains("FETCH"));
+    // The cached rows and the sync state stay until a new page replaces them.
+    QCOMPARE(cachedUids(*client), QList<qint64>{1});
+    QCOMPARE(TestTask::run(store.readSyncState(address, path))->uidValidity, std::optional<qint64>(7));
 }
 
 QTEST_GUILESS_MAIN(TstRepositorySyncStream)

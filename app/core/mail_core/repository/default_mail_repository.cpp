@@ -168,6 +168,8 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
     QList<CachedMailMessage> gathered;
     std::optional<QCoro::Task<void>> merging;
     qint64 highestFetched = 0;
+    // A rebuilt folder's old rows go once the new page is here: a rebuild whose fetch fails keeps them.
+    bool clearBeforeStoring = false;
     std::exception_ptr failure;
     try {
         for (;;) {
@@ -176,11 +178,14 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
                 break;
             if (!plan) {
                 plan = std::move(piece);
-                if (plan->rebuilt) {
+                clearBeforeStoring = plan->rebuilt;
+                if (plan->rebuilt)
                     logLine(logArea, QStringLiteral("rebuilding %1").arg(path));
-                    co_await m_store.clearFolder(accountId, path);
-                }
                 continue;
+            }
+            if (clearBeforeStoring) {
+                clearBeforeStoring = false;
+                co_await m_store.clearFolder(accountId, path);
             }
             for (const MailMessageItem &item : piece->messages) {
                 const std::optional<qint64> uid = item.message().uid;
@@ -243,6 +248,8 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
         QList<MailMessageItem> page = co_await loadCachedFolder(account, folder, offset);
         co_return page;
     }
+    if (clearBeforeStoring) // rebuilt, and the folder is empty now
+        co_await m_store.clearFolder(accountId, path);
     FolderSyncResult result = std::move(*plan);
     if (!result.rebuilt) {
         // Only the refresh window's messages matter for finding deletions.

@@ -107,8 +107,8 @@ QList<MailMessageItem> ImapMailOperations::_loadSelectedMailbox(ImapConnection &
     return toSortedItems(connection.fetchSequenceRange(range->first, range->second, ImapFetchForm::whole));
 }
 
-QList<MailMessageItem> ImapMailOperations::_loadSelectedFolder(ImapConnection &connection,
-                                                               const MailFolderItem &folder, int page) const
+FolderPageResult ImapMailOperations::_loadSelectedFolder(ImapConnection &connection,
+                                                         const MailFolderItem &folder, int page) const
 {
     if (folder.isNoSelect()) {
         throw MailFailure::service(folder.name() + QStringLiteral(" is a group folder and cannot be opened."),
@@ -116,7 +116,10 @@ QList<MailMessageItem> ImapMailOperations::_loadSelectedFolder(ImapConnection &c
                                        QStringLiteral(" është folder grupues dhe nuk mund të hapet."));
     }
     const Mailbox selected = connection.select(folder.mailbox());
-    return _loadSelectedMailbox(connection, selected, page);
+    FolderPageResult result;
+    result.messages = _loadSelectedMailbox(connection, selected, page);
+    result.folder = MailFolderItem(selected);
+    return result;
 }
 
 MailboxLoadResult ImapMailOperations::loadInitialMailbox() const
@@ -139,7 +142,7 @@ MailboxLoadResult ImapMailOperations::loadInitialMailbox() const
         Mailbox selected = inbox->mailbox();
         result.messages = timedStep(connection, QStringLiteral("load-inbox"), m_timeouts.loadInbox, [&] {
             if (inbox->isNoSelect())
-                return _loadSelectedFolder(connection, *inbox, 1);
+                return _loadSelectedFolder(connection, *inbox, 1).messages;
             selected = connection.select(inbox->mailbox());
             return _loadSelectedMailbox(connection, selected, 1);
         });
@@ -173,13 +176,18 @@ MailboxLoadResult ImapMailOperations::loadInitialMailbox() const
 
 QList<MailMessageItem> ImapMailOperations::loadFolderPage(const MailFolderItem &folder, int page) const
 {
+    return loadSelectedFolderPage(folder, page).messages;
+}
+
+FolderPageResult ImapMailOperations::loadSelectedFolderPage(const MailFolderItem &folder, int page) const
+{
     const QString prefix = QStringLiteral("Nuk u ngarkua ") + folder.name();
     ImapConnection connection(m_settings);
     try {
         _connect(connection, QStringLiteral("connect"));
-        QList<MailMessageItem> items = _loadSelectedFolder(connection, folder, page);
+        FolderPageResult result = _loadSelectedFolder(connection, folder, page);
         connection.disconnect();
-        return items;
+        return result;
     } catch (const MailFailure &failure) {
         throw failure.prefixed(prefix, prefix);
     } catch (const MailDeadlineExpired &) {

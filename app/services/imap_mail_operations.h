@@ -35,6 +35,7 @@ public:
 
     MailboxLoadResult loadInitialMailbox() const;
     QList<MailMessageItem> loadFolderPage(const MailFolderItem &folder, int page) const;
+    FolderPageResult loadSelectedFolderPage(const MailFolderItem &folder, int page) const;
     QList<MailMessageItem> loadSearch(const MailFolderItem &folder, const QByteArray &flagKey) const;
     FolderSyncResult syncFolder(const MailFolderItem &folder, qint64 lastUid,
                                 std::optional<qint64> storedUidValidity) const;
@@ -64,8 +65,8 @@ public:
 
 private:
     void _connect(ImapConnection &connection, const QString &step) const;
-    QList<MailMessageItem> _loadSelectedFolder(ImapConnection &connection, const MailFolderItem &folder,
-                                               int page) const;
+    FolderPageResult _loadSelectedFolder(ImapConnection &connection, const MailFolderItem &folder,
+                                         int page) const;
     QList<MailMessageItem> _loadSelectedMailbox(ImapConnection &connection, const Mailbox &selected,
                                                 int page) const;
     template <typename F>

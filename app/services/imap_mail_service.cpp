@@ -80,6 +80,14 @@ QCoro::Task<QList<MailMessageItem>> ImapMailService::loadFolderPage(StoredAccoun
     return runImap<QList<MailMessageItem>>(std::move(account), std::move(work));
 }
 
+QCoro::Task<FolderPageResult> ImapMailService::loadSelectedFolderPage(StoredAccount account,
+                                                                      MailFolderItem folder, int page)
+{
+    const ImapMailOperations operations = _operations(account);
+    auto work = [operations, folder, page] { return operations.loadSelectedFolderPage(folder, page); };
+    return runImap<FolderPageResult>(std::move(account), std::move(work));
+}
+
 QCoro::Task<QList<MailMessageItem>> ImapMailService::loadUnreadMessages(StoredAccount account,
                                                                         MailFolderItem folder)
 {

@@ -30,6 +30,9 @@ public:
     QCoro::Task<QList<MailMessageItem>> loadFolder(StoredAccount account, MailFolderItem folder);
     QCoro::Task<QList<MailMessageItem>> loadFolderPage(StoredAccount account, MailFolderItem folder,
                                                        int page);
+    // The same page with the folder as its SELECT described it (for the sync state of a first sync).
+    QCoro::Task<FolderPageResult> loadSelectedFolderPage(StoredAccount account, MailFolderItem folder,
+                                                         int page);
     QCoro::Task<QList<MailMessageItem>> loadUnreadMessages(StoredAccount account, MailFolderItem folder);
     QCoro::Task<QList<MailMessageItem>> loadFlaggedMessages(StoredAccount account, MailFolderItem folder);
     QCoro::Task<FolderSyncResult> syncFolder(StoredAccount account, MailFolderItem folder, qint64 lastUid,

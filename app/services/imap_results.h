@@ -30,6 +30,14 @@ struct FolderSyncResult {
     bool operator==(const FolderSyncResult &) const = default;
 };
 
+// One page of a folder with the folder as its SELECT described it (UIDVALIDITY, UIDNEXT, message count).
+struct FolderPageResult {
+    MailFolderItem folder;
+    QList<MailMessageItem> messages; // newest first
+
+    bool operator==(const FolderPageResult &) const = default;
+};
+
 // One server search hit: the folder it was found in and the message.
 struct MailSearchHit {
     MailFolderItem folder;

@@ -52,6 +52,7 @@ private slots:
     void deletedMessageLeavesCache();
     void newMessageArrivesWithSync();
     void uidValidityChangeRebuildsFolder();
+    void firstSyncOfAFolderKeepsItsSelect();
 
 private:
     StoredAccount account(bool reachable = true, const QString &email = {}) const;
@@ -298,6 +299,27 @@ void TstMailRepository::uidValidityChangeRebuildsFolder()
     const std::optional<MailSyncState> rebuilt = TestTask::run(store().readSyncState(accountId, path));
     QCOMPARE(rebuilt->uidValidity, std::optional<qint64>(realValidity));
     QCOMPARE(rebuilt->lastUid, highest);
+}
+
+void TstMailRepository::firstSyncOfAFolderKeepsItsSelect()
+{
+    // A folder never synced before: its state comes from the folder's SELECT, so that a later change of
+    // UIDVALIDITY is noticed there too.
+    const auto sent =
+        std::find_if(m_first.folders.cbegin(), m_first.folders.cend(),
+                     [](const MailFolderItem &f) { return f.mailbox().flags.testFlag(MailboxFlag::sent); });
+    QVERIFY(sent != m_first.folders.cend());
+    QVERIFY(!sent->mailbox().uidValidity); // the folder list does not know it
+    QVERIFY(!TestTask::run(store().readSyncState(m_provider.email(), sent->path())));
+    const QList<MailMessageItem> page = TestTask::run(repository()._syncFolder(account(), *sent), 60000);
+    QVERIFY(!page.isEmpty());
+    const std::optional<MailSyncState> state =
+        TestTask::run(store().readSyncState(m_provider.email(), sent->path()));
+    QVERIFY(state);
+    QVERIFY(state->uidValidity.has_value());
+    QVERIFY(state->uidNext.has_value());
+    QVERIFY(state->messageCount >= page.size());
+    QVERIFY(*state->uidNext > state->lastUid);
 }
 
 QTEST_GUILESS_MAIN(TstMailRepository)

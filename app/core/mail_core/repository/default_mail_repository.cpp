@@ -146,12 +146,14 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
     const std::optional<MailSyncState> stored = co_await m_store.readSyncState(accountId, path);
     if (!stored) {
         const int firstPage = 1;
-        QList<MailMessageItem> fresh =
-            co_await m_engine.imapService().loadFolderPage(account, folder, firstPage);
+        const FolderPageResult page =
+            co_await m_engine.imapService().loadSelectedFolderPage(account, folder, firstPage);
         const QList<CachedMailMessage> rows =
-            MailCacheRows::toCachedMessages(accountId, folder, fresh, QDateTime::currentDateTime());
+            MailCacheRows::toCachedMessages(accountId, folder, page.messages, QDateTime::currentDateTime());
         co_await m_store.saveMessages(rows);
-        co_await _saveSyncState(account, folder, fresh);
+        // The state takes UIDVALIDITY, UIDNEXT and the message count from the folder's SELECT.
+        co_await _saveSyncState(account, page.folder, page.messages);
+        QList<MailMessageItem> fresh = page.messages;
         co_return fresh;
     }
 

@@ -19,7 +19,6 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -315,44 +314,39 @@ void TstMailboxController::folderSwitchDropsStaleResult()
 
 void TstMailboxController::allInboxesLeftDuringTheCacheAsksNoServer()
 {
-    // The account's IMAP server counts the connections made to it and closes each at once.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    int connections = 0;
-    connect(&server, &QTcpServer::newConnection, this, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            ++connections;
-            socket->close();
-            socket->deleteLater();
-        }
-    });
-    // Takes the connections already made that the event loop has not seen yet.
-    const auto takeWaitingConnections = [&] {
-        while (server.waitForNewConnection(0)) {
-        }
-    };
-    StoredAccount counted = first();
-    counted.imapHost = QStringLiteral("127.0.0.1");
-    counted.imapPort = server.serverPort();
-    auto controller = makeController({counted}, m_cacheDir.path());
+    // A cache of its own: loads of earlier tests' controllers may still be writing to the shared one.
+    QTemporaryDir cacheDir;
+    auto controller = makeController({first(), second()}, cacheDir.path());
     TestTask::run(controller->initialize(), 120000);
-    controller->idleManager()->dispose(); // its reconnections would be counted too
+    SqliteMailLocalStore &store = controller->mailCore()->localStore();
+    const QList<MailMessageItem> loaded = controller->inboxMessages(first().email);
+    QVERIFY(!loaded.isEmpty());
+    const qint64 uid = *loaded.first().message().uid;
+    const QString inbox = controller->inboxFolder(first().email)->path();
+    const auto cached = [&] {
+        return TestTask::run(store.readMessage(first().email, inbox, uid)).has_value();
+    };
 
-    // Staying in All Inboxes, the cached page is followed by the server's.
-    takeWaitingConnections();
-    connections = 0;
+    // A row missing from the cache comes back with the server's page when the view stays.
+    TestTask::run(store.deleteMessage(first().email, inbox, uid));
     TestTask::run(controller->loadAllInboxes(), 120000);
-    takeWaitingConnections();
-    QVERIFY(connections > 0);
+    QVERIFY(cached());
 
-    // Left for the Pinned view while the cache answers: the server is not asked.
-    connections = 0;
-    QCoro::Task<void> allInboxes = controller->loadAllInboxes();
-    TestTask::run(controller->showPinnedMessages(), 60000);
-    TestTask::run(std::move(allInboxes), 120000);
-    takeWaitingConnections();
+    // Left for the Pinned view as soon as All Inboxes shows (the cache read may answer before the event
+    // loop runs again): the servers are not asked, so the row stays missing.
+    TestTask::run(store.deleteMessage(first().email, inbox, uid));
+    std::optional<QCoro::Task<void>> pinned;
+    const QMetaObject::Connection leave =
+        connect(controller.get(), &MailboxController::stateChanged, this, [&] {
+            if (!pinned && controller->view() == MailboxView::allInboxes)
+                pinned.emplace(controller->showPinnedMessages());
+        });
+    TestTask::run(controller->loadAllInboxes(), 120000);
+    disconnect(leave);
+    QVERIFY(pinned);
+    TestTask::run(std::move(*pinned), 60000);
     QCOMPARE(controller->view(), MailboxView::pinned);
-    QCOMPARE(connections, 0);
+    QVERIFY(!cached());
 }
 
 void TstMailboxController::virtualViews()

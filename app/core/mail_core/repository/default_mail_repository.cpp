@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char *logArea = "mail_repository";
+constexpr const char *logArea = "vontari.mail_repository";
 // Rows merged into the cache per transaction. A sync gathers fetched chunks up to this size.
 constexpr qsizetype deltaBatchSize = 2500;
 // Fetched chunks the IMAP worker may have ready before the merge takes them.

@@ -2,6 +2,7 @@
 // demo provider (IMAP, provisioning API), an account signed in through the provider, then All Inboxes,
 // a folder, an open message and older pages, in both languages and the three layouts. Saves screenshots.
 #include "core/localization.h"
+#include "features/auth/add_account_view_model.h"
 #include "features/mailbox/mail_home_view_model.h"
 #include "home_screen.h"
 #include "home_walk.h"
@@ -156,6 +157,33 @@ private slots:
         QTRY_VERIFY(vm->hasOpenItem());
         QTest::keyClick(&screen->window, Qt::Key_Escape);
         QTRY_VERIFY(!vm->hasOpenItem());
+    }
+
+    void addAccountStartsEmptyEveryTime()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 1280);
+        QVERIFY(screen);
+        QQuickItem *page = screen->find(QStringLiteral("mailHomePage"));
+        QVERIFY(page);
+        QObject *loader = page->findChild<QObject *>(QStringLiteral("addAccountLoader"));
+        QVERIFY(loader);
+        const auto dialog = [page] { return page->findChild<QObject *>(QStringLiteral("addAccountDialog")); };
+
+        QVERIFY(QMetaObject::invokeMethod(loader, "open"));
+        QTRY_VERIFY(dialog() && dialog()->property("visible").toBool());
+        auto *vm = dialog()->property("vm").value<AddAccountViewModel *>();
+        QVERIFY(vm);
+        vm->setEmail(QStringLiteral("typed@example.org"));
+        vm->setPassword(QStringLiteral("typed secret"));
+        vm->close();
+        QTRY_VERIFY(!dialog());
+
+        // Opened again: nothing of the last time is left.
+        QVERIFY(QMetaObject::invokeMethod(loader, "open"));
+        QTRY_VERIFY(dialog() && dialog()->property("visible").toBool());
+        vm = dialog()->property("vm").value<AddAccountViewModel *>();
+        QCOMPARE(vm->email(), QString());
+        QCOMPARE(vm->password(), QString());
     }
 
     void listComesBackToItsOffset()

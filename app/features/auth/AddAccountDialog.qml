@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Vontari
 
 // The modal add-account dialog: e-mail and password only. Emits done(true) after an account was added
-// and done(false) when the user closes it; the opener reloads its accounts and destroys the dialog.
+// and done(false) when the user closes it; the opener reloads its accounts and destroys the dialog (each
+// opening is a new dialog).
 Popup {
     id: dialog
     objectName: "addAccountDialog"

@@ -163,12 +163,26 @@ FocusScope {
         onConfirmed: model.logoutAll()
     }
 
-    AddAccountDialog {
+    // A new dialog for every opening: it starts empty, and goes with what was typed once it is done.
+    Loader {
         id: addAccount
-        app: page.app
-        onDone: added => {
-            if (added)
-                model.accountsAdded()
+        objectName: "addAccountLoader"
+        active: false
+        sourceComponent: AddAccountDialog {
+            parent: page
+            app: page.app
+            onDone: added => {
+                if (added)
+                    model.accountsAdded()
+                Qt.callLater(() => addAccount.active = false)
+            }
+        }
+        onLoaded: item.open()
+        function open() {
+            if (item)
+                item.open()
+            else
+                active = true
         }
     }
 

@@ -109,8 +109,22 @@ QCoro::Task<void> LoginViewModel::login()
     }
     if (!*alive)
         co_return;
+    if (signedIn && m_app) {
+        // The root reloads the accounts and switches to the lock or mailbox screen, which usually ends
+        // this screen; until then the form stays busy.
+        try {
+            co_await m_app->loggedIn();
+        } catch (const std::exception &failure) {
+            logLine("vontari.auth",
+                    QStringLiteral("sign-in could not be completed: ") + QString::fromUtf8(failure.what()));
+            error = LoginFormRules::connectionFailedText();
+            signedIn = false;
+        }
+        if (!*alive)
+            co_return;
+    }
     if (signedIn)
-        emit loggedIn(); // the root switches to the lock or mailbox screen
+        emit loggedIn();
     if (!*alive)
         co_return;
     setErrorMessage(error);

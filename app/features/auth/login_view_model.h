@@ -13,7 +13,8 @@ class ApiClient;
 class SessionStore;
 
 // The full-window sign-in screen: the form, the provider's texts and logos, and the accounts that survive
-// only in the mirror and need their password again. Emits loggedIn() once an account was stored.
+// only in the mirror and need their password again. Once an account was stored it waits for the root's
+// own sign-in step (VontariMailApp::loggedIn) and then emits loggedIn().
 class LoginViewModel : public CredentialsForm {
     Q_OBJECT
     QML_ELEMENT

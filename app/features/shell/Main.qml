@@ -82,7 +82,7 @@ Item {
     }
     Component {
         id: signIn
-        LoginPage { app: root.app; onLoggedIn: root.app.onLoggedIn() }
+        LoginPage { app: root.app }
     }
     Component {
         id: mailbox

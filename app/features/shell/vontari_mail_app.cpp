@@ -33,7 +33,7 @@ VontariMailApp::~VontariMailApp()
 
 void VontariMailApp::start()
 {
-    restoreState();
+    UncaughtErrors::runDetached(restoreState());
 }
 
 void VontariMailApp::setSystemDark(bool dark)
@@ -221,12 +221,12 @@ QCoro::Task<void> VontariMailApp::saveLanguage(std::optional<QString> code)
 
 void VontariMailApp::onLoggedIn()
 {
-    loggedIn();
+    UncaughtErrors::runDetached(loggedIn());
 }
 
 void VontariMailApp::onLogout()
 {
-    loggedOut();
+    UncaughtErrors::runDetached(loggedOut());
 }
 
 QCoro::Task<void> VontariMailApp::loggedIn()

@@ -107,6 +107,9 @@ public:
     Q_INVOKABLE void changeLanguage(const QString &code); // "" follows the system
     Q_INVOKABLE void onLoggedIn();
     Q_INVOKABLE void onLogout();
+    // After a sign-in stored its account: accounts reloaded, lock state read, the screen rebuilt. The
+    // sign-in screen waits for it; it fails when the accounts or the lock settings cannot be read.
+    QCoro::Task<void> loggedIn();
     Q_INVOKABLE void unlock();
 
     // Replaces the settings and rebuilds (the refresh's way in; also handed to the mailbox screen).
@@ -125,7 +128,6 @@ signals:
 
 private:
     QCoro::Task<void> restoreState();
-    QCoro::Task<void> loggedIn();
     QCoro::Task<void> loggedOut();
     QCoro::Task<void> saveTheme(AppThemePreference preference);
     QCoro::Task<void> saveLanguage(std::optional<QString> code);

@@ -7,9 +7,7 @@
 #include "core/storage/account_mirror.h"
 #include "features/shell/vontari_mail_app.h"
 
-#include <QGuiApplication>
 #include <QLocale>
-#include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -70,10 +68,4 @@ QQuickItem *mountRootScreen(QQmlEngine &engine, QQuickWindow &window, VontariMai
 QString systemLanguageCode()
 {
     return QLocale::system().language() == QLocale::Albanian ? QStringLiteral("sq") : QStringLiteral("en");
-}
-
-bool systemPrefersDark()
-{
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightness() < 128;
 }

@@ -50,5 +50,3 @@ QQuickItem *mountRootScreen(QQmlEngine &engine, QQuickWindow &window, VontariMai
 
 // The operating system's language code ("sq", "en", ...).
 QString systemLanguageCode();
-// Whether the operating system's colours are dark.
-bool systemPrefersDark();

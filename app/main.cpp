@@ -7,6 +7,7 @@
 #include "core/keychain_secure_store.h"
 #include "core/log.h"
 #include "core/uncaught_errors.h"
+#include "features/shell/system_theme_watcher.h"
 #include "features/shell/vontari_mail_app.h"
 
 #include <QCoroTask>
@@ -95,7 +96,8 @@ QCoro::Task<void> startApplication(AppEntryContext context)
 
     auto *app = new VontariMailApp(services->sessionStore(), services->apiClient(), services->accountEngine(),
                                    systemLanguageCode(), services);
-    app->setSystemDark(systemPrefersDark());
+    app->setSystemDark(SystemThemeWatcher::systemPrefersDark());
+    new SystemThemeWatcher(*app, app);
     QObject::connect(app, &VontariMailApp::openUrlRequested, app,
                      [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
     // The window title follows the provider's title as settings refresh.

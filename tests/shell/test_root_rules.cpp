@@ -116,6 +116,8 @@ private slots:
         QVERIFY(dark.dark);
         QCOMPARE(dark.primary, QColor(107, 107, 107)); // 42 % towards white
         QCOMPARE(dark.onPrimary, QColor(0x07, 0x12, 0x2B));
+        QCOMPARE(dark.filledButton, QColor(Qt::black)); // the brand's own colour, as in the light theme
+        QCOMPARE(light.filledButton, QColor(Qt::black));
         QCOMPARE(dark.windowBackground, QColor(0x11, 0x10, 0x15));
         QCOMPARE(computeRootTheme(settings, QStringLiteral("amoled"), false).windowBackground,
                  QColor(Qt::black));

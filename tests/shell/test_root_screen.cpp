@@ -5,6 +5,7 @@
 #include "core/localization.h"
 #include "core/session_store.h"
 #include "core/storage/account_mirror.h"
+#include "features/shell/system_theme_watcher.h"
 #include "features/shell/vontari_mail_app.h"
 #include "main.h"
 #include "scripted_settings_source.h"
@@ -13,6 +14,8 @@
 
 #include "support/run_task.h"
 #include <QCoroTask>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -277,6 +280,21 @@ private slots:
         QCOMPARE(TestTask::run(h.store.readThemePreference()), AppThemePreference::amoled);
         h.app->changeTheme(QStringLiteral("nonsense"));
         QCOMPARE(h.app->themeMode(), QStringLiteral("amoled"));
+    }
+
+    // The "system" theme follows the platform's palette while the program runs.
+    void systemThemeFollowsThePlatform()
+    {
+        Harness h;
+        h.startAndWait();
+        QCOMPARE(h.app->themeMode(), QStringLiteral("system"));
+        SystemThemeWatcher watcher(*h.app);
+        const QPalette original = QGuiApplication::palette();
+        QVERIFY(!h.app->dark());
+        QGuiApplication::setPalette(QPalette(QColor(0x20, 0x20, 0x24)));
+        QTRY_VERIFY(h.app->dark());
+        QGuiApplication::setPalette(original);
+        QTRY_VERIFY(!h.app->dark());
     }
 
     void updateBarDismissedForOneVersion()

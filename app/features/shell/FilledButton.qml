@@ -12,15 +12,15 @@ Button {
 
     background: Rectangle {
         radius: height / 2
-        color: control.enabled ? (control.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary)
-                               : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
+        color: control.enabled ? (control.down ? Qt.darker(Theme.filledButton, 1.15) : Theme.filledButton)
+                               : Qt.rgba(Theme.filledButton.r, Theme.filledButton.g, Theme.filledButton.b, 0.35)
         Behavior on color { ColorAnimation { duration: Theme.animationMs } }
     }
     contentItem: Text {
         text: (control.glyph !== "" ? control.glyph + "  " : "") + control.text
         font.pixelSize: 15
         font.weight: Font.DemiBold
-        color: Theme.dark ? Theme.primaryText : "white"
+        color: "white"
         opacity: control.enabled ? 1 : 0.7
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

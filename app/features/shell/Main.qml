@@ -14,6 +14,7 @@ Item {
     Binding { target: Theme; property: "primary"; value: root.app.primaryColor }
     Binding { target: Theme; property: "secondary"; value: root.app.secondaryColor }
     Binding { target: Theme; property: "primaryText"; value: root.app.onPrimaryColor }
+    Binding { target: Theme; property: "filledButton"; value: root.app.filledButtonColor }
     Binding { target: Theme; property: "background"; value: root.app.backgroundColor }
     Binding { target: Theme; property: "surface"; value: root.app.surfaceColor }
     Binding { target: Theme; property: "text"; value: root.app.textColor }

@@ -17,6 +17,7 @@ RootTheme computeRootTheme(const RemoteAppSettings &settings, const QString &mod
         AppBranding::colorFromHex(settings.secondaryColor, AppBranding::kDefaultSecondary);
 
     RootTheme theme;
+    theme.filledButton = primary;
     theme.dark = mode == QLatin1String("dark") || mode == QLatin1String("amoled") ||
                  (mode != QLatin1String("light") && systemDark);
     if (!theme.dark) {

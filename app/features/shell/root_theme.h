@@ -15,6 +15,8 @@ struct RootTheme {
     QColor windowBackground;
     QColor surface;
     QColor text;
+    // Filled buttons: the brand's own primary in both themes, with white text.
+    QColor filledButton;
 
     bool operator==(const RootTheme &) const = default;
 };

@@ -38,6 +38,7 @@ class VontariMailApp : public QObject {
     Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY changed)
     Q_PROPERTY(QColor secondaryColor READ secondaryColor NOTIFY changed)
     Q_PROPERTY(QColor onPrimaryColor READ onPrimaryColor NOTIFY changed)
+    Q_PROPERTY(QColor filledButtonColor READ filledButtonColor NOTIFY changed)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY changed)
     Q_PROPERTY(QColor surfaceColor READ surfaceColor NOTIFY changed)
     Q_PROPERTY(QColor textColor READ textColor NOTIFY changed)
@@ -76,6 +77,7 @@ public:
     QColor primaryColor() const { return m_rootTheme.primary; }
     QColor secondaryColor() const { return m_rootTheme.secondary; }
     QColor onPrimaryColor() const { return m_rootTheme.onPrimary; }
+    QColor filledButtonColor() const { return m_rootTheme.filledButton; }
     QColor backgroundColor() const { return m_rootTheme.windowBackground; }
     QColor surfaceColor() const { return m_rootTheme.surface; }
     QColor textColor() const { return m_rootTheme.text; }

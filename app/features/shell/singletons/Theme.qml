@@ -7,6 +7,8 @@ QtObject {
     property color primary: "#0B45B5"
     property color secondary: "#2563EB"
     property color primaryText: "white"
+    // Filled buttons keep the brand's own primary (white text) in the dark theme too.
+    property color filledButton: "#0B45B5"
     property color background: "#F6F7FB"
     property color surface: "white"
     property color text: "#1B1B1F"

@@ -67,5 +67,7 @@ QQuickItem *mountRootScreen(QQmlEngine &engine, QQuickWindow &window, VontariMai
 
 QString systemLanguageCode()
 {
-    return QLocale::system().language() == QLocale::Albanian ? QStringLiteral("sq") : QStringLiteral("en");
+    // The user's display language (the first of the system's UI languages), not the regional formats.
+    const QLocale display(QLocale::system().uiLanguages().value(0));
+    return display.language() == QLocale::Albanian ? QStringLiteral("sq") : QStringLiteral("en");
 }

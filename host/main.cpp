@@ -34,7 +34,9 @@ int main(int argc, char **argv)
     ProcessSetup::begin();
     int exitCode = HostRules::kExitStartFailed;
     {
-        const bool albanian = QLocale::system().language() == QLocale::Albanian;
+        // The user's display language (the first of the system's UI languages), as the module reads it.
+        const bool albanian =
+            QLocale(QLocale::system().uiLanguages().value(0)).language() == QLocale::Albanian;
         HostTray tray(TrayTexts::forLanguage(albanian));
         MainWindow window(tray, startMinimized, albanian);
         SessionEvents session;

@@ -219,7 +219,10 @@ QCoro::Task<void> MailboxController::_startImapIdle()
                                                        UncaughtErrors::runDetached(m_realtime->requestSync());
                                                },
                                                m_idleSettings);
-    m_idle->setForeground(m_foreground);
+    // A new manager is in the foreground; telling it so would start a second round of connections beside
+    // the one start() opens account by account.
+    if (!m_foreground)
+        m_idle->setForeground(false);
     ImapIdleManager *manager = m_idle.get();
     try {
         co_await manager->start();

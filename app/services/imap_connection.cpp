@@ -1,5 +1,7 @@
 #include "services/imap_connection.h"
 
+#include "services/imap_mailbox_name.h"
+
 #include "services/imap_fetch_reader.h"
 #include "services/mail_failure.h"
 #include "services/mail_stream_guard.h"
@@ -307,8 +309,9 @@ QList<Mailbox> ImapConnection::list()
         Mailbox mailbox;
         mailbox.path = QString::fromUtf8(entry->mb_name);
         mailbox.pathSeparator = entry->mb_delimiter ? QString(QLatin1Char(entry->mb_delimiter)) : QString();
-        mailbox.name =
-            mailbox.pathSeparator.isEmpty() ? mailbox.path : mailbox.path.section(mailbox.pathSeparator, -1);
+        // The path stays as the server sent it (commands name the mailbox by it); the name is shown.
+        mailbox.name = ImapMailboxName::decode(
+            mailbox.pathSeparator.isEmpty() ? mailbox.path : mailbox.path.section(mailbox.pathSeparator, -1));
         mailbox.flags = mailboxFlagsFromAttributes(listAttributes(entry->mb_flag));
         out << mailbox;
     }

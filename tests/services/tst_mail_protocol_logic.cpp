@@ -1,6 +1,7 @@
 // Pure logic of the mail services: sync plans, search criteria, security texts, staging names, paging,
 // DATA dot-stuffing, and the time limits that name a step.
 #include "services/imap_mail_operations.h"
+#include "services/imap_mailbox_name.h"
 #include "services/imap_search_criteria.h"
 #include "services/imap_sync_planner.h"
 #include "services/mail_deadlines.h"
@@ -32,6 +33,8 @@ private slots:
     void pageRange();
     void dotStuffing();
     void nestedLimits();
+    void mailboxNames_data();
+    void mailboxNames();
 };
 
 void TstMailProtocolLogic::syncPlan_data()
@@ -183,6 +186,35 @@ void TstMailProtocolLogic::nestedLimits()
         QCOMPARE(failure.albanian(), QStringLiteral("IMAP u ndal te hapi \"load-inbox\" pas 35 sekondash."));
     }
     QCOMPARE(deadlines.callTimeout(20), std::time_t(20));
+}
+
+void TstMailProtocolLogic::mailboxNames_data()
+{
+    QTest::addColumn<QString>("encoded");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ascii") << "INBOX"
+                           << "INBOX";
+    QTest::newRow("umlaut") << "Entw&APw-rfe"
+                            << "Entwürfe";
+    QTest::newRow("albanian") << "T&AOs- d&AOs-rguara"
+                              << "Të dërguara";
+    QTest::newRow("ampersand") << "Q&-A"
+                               << "Q&A";
+    QTest::newRow("cjk") << "&ZeVnLIqe-"
+                         << "日本語";
+    QTest::newRow("surrogate pair") << "&2D3eAA-"
+                                    << "😀";
+    QTest::newRow("unterminated") << "Drafts&AOs"
+                                  << "Drafts&AOs";
+    QTest::newRow("not base64") << "a&*!-b"
+                                << "a&*!-b";
+}
+
+void TstMailProtocolLogic::mailboxNames()
+{
+    QFETCH(QString, encoded);
+    QFETCH(QString, shown);
+    QCOMPARE(ImapMailboxName::decode(encoded), shown);
 }
 
 QTEST_GUILESS_MAIN(TstMailProtocolLogic)

@@ -287,6 +287,20 @@ private Q_SLOTS:
         }
     }
 
+    // A time with an offset of its own (a message's Date) comes back as the same instant.
+    void isoDateTimeWithOffsetRoundTrips()
+    {
+        const QDateTime sent = QDateTime(QDate(2025, 12, 17), QTime(21, 33, 20), Qt::OffsetFromUTC, 2 * 3600);
+        const std::optional<QDateTime> back = IsoDateTime::parse(IsoDateTime::format(sent));
+        QVERIFY(back);
+        QCOMPARE(back->toUTC(), sent.toUTC());
+        const QDateTime utc = sent.toUTC();
+        QCOMPARE(IsoDateTime::format(utc), QStringLiteral("2025-12-17T19:33:20.000Z"));
+        StoredMailNotification n;
+        n.receivedAt = sent;
+        QCOMPARE(StoredMailNotification::fromJson(n.toJson()).receivedAt.toUTC(), sent.toUTC());
+    }
+
     void composeDraft()
     {
         LocalComposeDraft d;

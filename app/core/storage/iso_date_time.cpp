@@ -41,8 +41,11 @@ std::optional<QDateTime> parse(const QString &text)
 
 QString format(const QDateTime &time)
 {
-    const QString text = time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    return time.timeSpec() == Qt::UTC ? text + QLatin1Char('Z') : text;
+    if (time.timeSpec() == Qt::UTC)
+        return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    // Text without a designator reads back as local time, so a time with an offset of its own (a message's
+    // Date header) is written as the local time it stands for.
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 QDateTime localEpoch()

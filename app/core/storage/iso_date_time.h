@@ -12,7 +12,7 @@ namespace IsoDateTime {
 
 std::optional<QDateTime> parse(const QString &text);
 
-// "yyyy-MM-ddTHH:mm:ss.zzz", with "Z" appended for UTC times.
+// "yyyy-MM-ddTHH:mm:ss.zzz", with "Z" appended for UTC times; any other time as local time.
 QString format(const QDateTime &time);
 
 // 1970-01-01 00:00 local time: the value of unreadable stored times.

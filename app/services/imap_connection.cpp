@@ -177,6 +177,17 @@ void ImapConnection::_check(int code, const char *what)
     throw MailFailure::library(text);
 }
 
+void ImapConnection::_checkConnect(int code)
+{
+    try {
+        _check(code, "connect");
+    } catch (const MailFailure &failure) {
+        if (failure.kind() != MailFailure::Kind::library)
+            throw;
+        throw MailFailure::other(failure.english(), failure.albanian());
+    }
+}
+
 bool ImapConnection::_hasCapability(const char *name)
 {
     if (!m_imap->imap_connection_info || !m_imap->imap_connection_info->imap_capability) {
@@ -210,14 +221,14 @@ void ImapConnection::_connectTransport()
     if (m_settings.socketType == MailSocketType::implicitTls) {
         code = mailimap_ssl_connect_with_callback(m_imap, m_hostName.constData(), port,
                                                   &TlsVerification::sniCallback, &m_hostName);
-        _check(code, "connect");
+        _checkConnect(code);
         m_connected = true;
         MailStreamGuard::install(m_imap->imap_stream);
         TlsVerification::verifyStream(m_imap->imap_stream, m_settings.host, m_settings.extraCaFile);
         return;
     }
     code = mailimap_socket_connect(m_imap, m_hostName.constData(), port);
-    _check(code, "connect");
+    _checkConnect(code);
     m_connected = true;
     MailStreamGuard::install(m_imap->imap_stream);
     if (m_settings.socketType == MailSocketType::plain)

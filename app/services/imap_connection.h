@@ -62,6 +62,8 @@ public:
 
 private:
     void _check(int code, const char *what);
+    // The same for reaching the server: a failure there is connection set-up, not a failed command.
+    void _checkConnect(int code);
     void _prepareCall();
     void _connectTransport();
     bool _hasCapability(const char *name);

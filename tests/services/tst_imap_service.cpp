@@ -7,6 +7,7 @@
 
 #include "core/localization.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ private slots:
     void firstLoad();
     void legacyFoldersFoundByName();
     void untrustedCertificateStopsBeforeLogin();
+    void unreachableServerCannotBeConnected();
     void accountWithoutCredentials();
     void paging();
     void unreadAndFlaggedLists();
@@ -111,6 +113,23 @@ void TstImapService::untrustedCertificateStopsBeforeLogin()
             e.message().startsWith(QStringLiteral("Could not connect to IMAP: The server certificate is not "
                                                   "trusted")),
             qPrintable(e.message()));
+    }
+}
+
+void TstImapService::unreachableServerCannotBeConnected()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    StoredAccount account = m_account;
+    account.imapHost = QStringLiteral("127.0.0.1");
+    account.imapPort = closed.serverPort();
+    closed.close();
+    try {
+        TestTask::run(m_service.loadInitialMailbox(account), 60000);
+        QFAIL("loaded from a port nobody listens on");
+    } catch (const ImapMailException &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Could not connect to IMAP: connect: ")),
+                 qPrintable(e.message()));
     }
 }
 

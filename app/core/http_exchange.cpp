@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
+#include <QTimer>
 
 #include <memory>
 
@@ -52,12 +53,22 @@ QCoro::Task<HttpResponse> HttpExchange::send(QByteArray verb, QUrl url, Headers 
                              raw->abort();
                          }
                      });
+    // The transfer time-out above only counts silence; this bounds the whole exchange, so a server that
+    // answers a byte at a time cannot hold the caller (the start-up waits for the settings) past the limit.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    limit.start(timeoutMs);
     co_await qCoro(reply.get()).waitForFinished();
+    limit.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (tooLarge)
         co_return HttpResponse{status.isValid() ? status.toInt() : 200, QByteArray()};
-    if (!status.isValid())
+    // Connection, proxy and time-out errors (codes below 200) also come after a status line was read: the
+    // answer is incomplete then. HTTP error statuses are answers and are decoded by the caller.
+    const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;
+    if (!status.isValid() || transportFailed)
         throw ApiNetworkError(reply->errorString());
     co_return HttpResponse{status.toInt(), reply->readAll()};
 }

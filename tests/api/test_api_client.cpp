@@ -2,6 +2,7 @@
 #include "core/api_client.h"
 #include "core/api_exception.h"
 #include "core/api_network_error.h"
+#include "core/http_exchange.h"
 #include "core/localization.h"
 #include "core/session_store.h"
 #include "core/storage/account_mirror.h"
@@ -9,7 +10,9 @@
 #include "support/scripted_http_server.h"
 
 #include "support/run_task.h"
+
 #include <QCoroTask>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,6 +246,20 @@ private slots:
         h.server.enqueue({200, "", "", false, true});
         h.server.enqueue({200, "", "", false, true});
         expectThrow<ApiNetworkError>(h.api->login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
+    }
+
+    // A server that keeps sending a byte now and then is cut off at the time limit; the cut answer is a
+    // network error, not an invalid answer.
+    void tricklingAnswerEndsAtTheTimeLimit()
+    {
+        ScriptedHttpServer server;
+        ScriptedHttpServer::Response trickling;
+        trickling.trickle = true;
+        server.enqueue(trickling);
+        QNetworkAccessManager network;
+        HttpExchange exchange(network, QString());
+        const QUrl url(server.baseUrl() + QStringLiteral("/slow"));
+        expectThrow<ApiNetworkError>(exchange.get(url, {}, 600));
     }
 
     void logoutSendsTokenAndRemovesAccount()

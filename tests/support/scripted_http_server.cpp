@@ -1,6 +1,7 @@
 #include "support/scripted_http_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 ScriptedHttpServer::ScriptedHttpServer(QObject *parent) : QObject(parent)
 {
@@ -50,6 +51,14 @@ void ScriptedHttpServer::serve(QTcpSocket *socket)
         return;
     if (response.closeOnly) {
         socket->abort();
+        return;
+    }
+    if (response.trickle) {
+        socket->write(
+            "HTTP/1.1 200 Scripted\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n");
+        auto *drip = new QTimer(socket);
+        connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        drip->start(100);
         return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";

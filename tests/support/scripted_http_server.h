@@ -18,6 +18,7 @@ public:
         QByteArray body;
         bool hang = false;      // never answer
         bool closeOnly = false; // close the connection without an answer
+        bool trickle = false;   // the status line and headers, then one byte of the body every 100 ms
     };
     struct Request {
         QByteArray method;

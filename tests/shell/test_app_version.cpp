@@ -70,6 +70,7 @@ private slots:
         QTest::newRow("empty") << "" << fallback;
         QTest::newRow("seven digits") << "#1234567" << fallback;
         QTest::newRow("only first hash removed") << "##123456" << fallback;
+        QTest::newRow("0x prefix") << "0x123456" << fallback;
     }
     void colorFromHex()
     {

@@ -102,7 +102,7 @@ QString MailMessageItem::_htmlToText(const QString &html)
     static const QRegularExpression script(QStringLiteral("<script[^>]*>.*?</script>"),
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression lineBreak(QStringLiteral("<br ?/?>"),
+    static const QRegularExpression lineBreak(QStringLiteral("<br(?: ?/)?>"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression paragraphEnd(QStringLiteral("</p>"),
                                                  QRegularExpression::CaseInsensitiveOption);

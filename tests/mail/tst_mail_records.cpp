@@ -282,6 +282,8 @@ void MailRecordsTest::bodyText_data()
         << QList<MimePart>{textPart("text/html", "<style>x{}</style><p>One<br/>Two</p><p>A&nbsp;&amp;&lt;&gt;"
                                                  "&quot;</p>\n\n\n\n<b>end</b>")}
         << "One\nTwo\n\n A &<>&quot;\n\n end";
+    QTest::newRow("only br, br/ and br / break lines")
+        << QList<MimePart>{textPart("text/html", "a<BR>b<br/>c<br />d<br >e")} << "a\nb\nc\nd e";
     QTest::newRow("script removed across lines")
         << QList<MimePart>{textPart("text/html", "<SCRIPT>a\nb</script>Hi\t\t there")} << "Hi there";
 }

@@ -7,7 +7,9 @@
 
 #include <QList>
 #include <QRegularExpression>
+
 #include <QStringList>
+#include <utility>
 
 namespace {
 
@@ -108,6 +110,33 @@ QString HtmlSerialiser::escape(const QString &text)
         default:
             out.append(c);
         }
+    }
+    return out;
+}
+
+QString HtmlSerialiser::unescape(const QString &text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    static const std::pair<QStringView, QChar> references[] = {
+        {u"&amp;", u'&'}, {u"&#61;", u'='}, {u"&#39;", u'\''}, {u"&quot;", u'"'},
+        {u"&lt;", u'<'},  {u"&gt;", u'>'},  {u"&#40;", u'('},  {u"&nbsp;", QChar(0xA0)}};
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool decoded = false;
+        if (text.at(i) == u'&') {
+            for (const auto &[reference, character] : references) {
+                if (QStringView(text).mid(i).startsWith(reference)) {
+                    out.append(character);
+                    i += reference.size();
+                    decoded = true;
+                    break;
+                }
+            }
+        }
+        if (!decoded)
+            out.append(text.at(i++));
     }
     return out;
 }

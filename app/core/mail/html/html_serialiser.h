@@ -19,6 +19,9 @@ public:
     QString serialise(const GumboOutput &parsed, bool asDocument);
 
     static QString escape(const QString &text);
+    // The text escape() wrote, read back in one pass ("&amp;#61;" gives "&#61;"): a reference in processed
+    // HTML to "cid:a=b" reads "cid:a&#61;b".
+    static QString unescape(const QString &text);
     // The document type declaration of the source, or nothing when it had none. Identifiers that could end
     // the declaration early are not copied: the declaration is then the standard one.
     static QString doctype(const GumboDocument &document);

@@ -1,10 +1,10 @@
 #include "core/mail/html/mail_html_document.h"
 
+#include "core/mail/html/html_serialiser.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
-
-#include <utility>
 
 namespace {
 
@@ -30,35 +30,6 @@ std::optional<QString> percentDecoded(const QString &text)
     if (decoder.hasError())
         return std::nullopt;
     return decoded;
-}
-
-// The character references the sanitiser writes into attribute values, decoded in one pass (so "&amp;#61;"
-// stays "&#61;"): a processed reference to "cid:a=b" reads "cid:a&#61;b".
-QString withoutSerialiserReferences(const QString &text)
-{
-    if (!text.contains(u'&'))
-        return text;
-    static const std::pair<QStringView, QChar> references[] = {
-        {u"&amp;", u'&'}, {u"&#61;", u'='}, {u"&#39;", u'\''}, {u"&quot;", u'"'},
-        {u"&lt;", u'<'},  {u"&gt;", u'>'},  {u"&#40;", u'('}};
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        bool decoded = false;
-        if (text.at(i) == u'&') {
-            for (const auto &[reference, character] : references) {
-                if (QStringView(text).mid(i).startsWith(reference)) {
-                    out.append(character);
-                    i += reference.size();
-                    decoded = true;
-                    break;
-                }
-            }
-        }
-        if (!decoded)
-            out.append(text.at(i++));
-    }
-    return out;
 }
 
 const char *const metaBlockStart =
@@ -126,7 +97,7 @@ QString MailHtmlDocument::resolveCid(const QString &html, const QList<MailAttach
     QRegularExpressionMatchIterator it = reference.globalMatch(html);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        const QString raw = withoutSerialiserReferences(match.captured(1));
+        const QString raw = HtmlSerialiser::unescape(match.captured(1));
         const QString key = percentDecoded(raw).value_or(raw).trimmed().toLower();
         out.append(QStringView(html).mid(last, match.capturedStart() - last));
         const auto hit = dataUris.constFind(key);

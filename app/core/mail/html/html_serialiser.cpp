@@ -7,8 +7,8 @@
 
 #include <QList>
 #include <QRegularExpression>
-
 #include <QStringList>
+
 #include <utility>
 
 namespace {

@@ -14,8 +14,9 @@ struct RecordingAttachmentService {
     AttachmentCacheManager cache{data.path()};
     QStringList opened;
     QString openError;
-    AttachmentService service{cache, temp.path(), [this](const QString &path) {
+    AttachmentService service{cache, temp.path(), [this](QString path) -> QCoro::Task<QString> {
                                   opened << path;
-                                  return openError;
+                                  QString error = openError;
+                                  co_return error;
                               }};
 };

@@ -1,5 +1,6 @@
 #include "core/mailbox/reading/attachment_service.h"
 
+#include "core/desktop/desktop_opener.h"
 #include "core/localization.h"
 #include "core/log.h"
 #include "core/mail_core/cache/attachment_cache_error.h"
@@ -9,7 +10,6 @@
 #include "core/mailbox/reading/attachment_security.h"
 
 #include <QCoroFuture>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -31,9 +31,21 @@ QString cannotOpenText()
                        QStringLiteral("Attachment-i nuk mund të hapej."));
 }
 
-QString desktopOpen(const QString &path)
+QString noApplicationText()
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? QString() : cannotOpenText();
+    return AppText::tr(
+        QStringLiteral(
+            "No application on this computer opens this type of file. Save it and open it yourself."),
+        QStringLiteral(
+            "Asnjë aplikacion në këtë kompjuter nuk e hap këtë lloj skedari. Ruaje dhe hape vetë."));
+}
+
+QCoro::Task<QString> desktopOpen(QString path)
+{
+    const DesktopOpener opener;
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = co_await opener.open(url);
+    co_return opened ? QString() : noApplicationText();
 }
 
 } // namespace
@@ -89,7 +101,7 @@ QCoro::Task<QByteArray> AttachmentService::_resolveData(MailAttachmentItem attac
 QCoro::Task<QString> AttachmentService::open(MailAttachmentItem attachment, AttachmentCacheIdentity identity)
 {
     const QString path = co_await materialize(attachment, identity);
-    const QString openError = m_opener(path);
+    const QString openError = co_await m_opener(path);
     if (!openError.isEmpty())
         throw AttachmentActionException(openError);
     QString opened = path;

@@ -17,11 +17,11 @@ class AttachmentCacheManager;
 // is an AttachmentActionException with a text in the user's language.
 class AttachmentService {
 public:
-    // Opens a local file with its default application; returns an error text, empty on success.
-    using Opener = std::function<QString(const QString &path)>;
+    // Opens a local file with its default application; answers an error text, empty on success.
+    using Opener = std::function<QCoro::Task<QString>(QString path)>;
 
     // tempDir: where the "vontari_mail_attachments" folder for opened files lives (the system's temporary
-    // folder when empty). opener: QDesktopServices when empty.
+    // folder when empty). opener: the desktop's default application (DesktopOpener) when empty.
     explicit AttachmentService(AttachmentCacheManager &cache, QString tempDir = {}, Opener opener = {});
 
     // The security report of a received attachment (file name and media type).

@@ -98,6 +98,61 @@ private slots:
                  QStringLiteral("demo@vontari.test::INBOX::9"));
     }
 
+    // A refresh that brings new mail on top, drops a deleted message or both keeps the rows the list
+    // already shows (and so its place): rows move by key, never by a reset.
+    void setRowsMovesRowsByKey_data()
+    {
+        QTest::addColumn<QList<qint64>>("before");
+        QTest::addColumn<QList<qint64>>("after");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<bool>("reset");
+        using L = QList<qint64>;
+        QTest::newRow("new mail on top") << L{5, 4, 3} << L{7, 6, 5, 4, 3} << 2 << 0 << false;
+        QTest::newRow("one deleted in the middle") << L{5, 4, 3, 2} << L{5, 3, 2} << 0 << 1 << false;
+        QTest::newRow("new on top, old ones gone") << L{5, 4, 3, 2, 1} << L{6, 5, 4, 3} << 1 << 2 << false;
+        QTest::newRow("runs inserted and removed")
+            << L{9, 7, 5, 3} << L{10, 9, 8, 5, 4, 3} << 3 << 1 << false;
+        QTest::newRow("older page appended") << L{5, 4} << L{5, 4, 3, 2} << 2 << 0 << false;
+        QTest::newRow("another order") << L{1, 2, 3} << L{3, 2, 1} << 0 << 0 << true;
+        QTest::newRow("nothing in common") << L{1, 2} << L{8, 9} << 0 << 0 << true;
+    }
+
+    void setRowsMovesRowsByKey()
+    {
+        QFETCH(QList<qint64>, before);
+        QFETCH(QList<qint64>, after);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        QFETCH(bool, reset);
+        const auto rowsOf = [](const QList<qint64> &uids) {
+            QList<MailRow> list;
+            for (const qint64 uid : uids)
+                list.append(MailRow::from(item(uid, QStringLiteral("s")), false, {}));
+            return list;
+        };
+        MailRowListModel model;
+        model.setRows(rowsOf(before));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy counts(&model, &MailRowListModel::countChanged);
+        model.setRows(rowsOf(after));
+
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        const auto spanned = [](const QSignalSpy &spy) {
+            int rows = 0;
+            for (const QList<QVariant> &call : spy)
+                rows += call.at(2).toInt() - call.at(1).toInt() + 1;
+            return rows;
+        };
+        QCOMPARE(spanned(inserts), inserted);
+        QCOMPARE(spanned(removals), removed);
+        QCOMPARE(counts.size(), before.size() == after.size() ? 0 : 1);
+        QList<MailRow> expected = rowsOf(after);
+        QCOMPARE(model.rows(), expected);
+    }
+
     void viewModelWithoutAppStaysEmpty()
     {
         MailHomeViewModel vm;

@@ -65,6 +65,8 @@ private slots:
     void keys();
     void newMailOnlyAfterBaseline();
     void historyKeepsNewestAndLimit();
+    void refreshedInboxKeepsOlderPages_data();
+    void refreshedInboxKeepsOlderPages();
 };
 
 void TstMailboxRules::hydration_data()
@@ -281,6 +283,54 @@ void TstMailboxRules::historyKeepsNewestAndLimit()
     QCOMPARE(merged.first().messageKey, QStringLiteral("new0"));
     QCOMPARE(merged.at(12).subject, QStringLiteral("fresh copy"));
     QCOMPARE(merged.at(13).messageKey, QStringLiteral("k1"));
+}
+
+// UIDs from..to, newest (highest) first; 0 stands for a message without UID.
+static QList<MailMessageItem> uidRange(qint64 from, qint64 to)
+{
+    QList<MailMessageItem> messages;
+    for (qint64 uid = from; uid >= to; --uid) {
+        MailMessageItem::Fields fields;
+        if (uid > 0)
+            fields.message.uid = uid;
+        messages.append(MailMessageItem(fields));
+    }
+    return messages;
+}
+
+void TstMailboxRules::refreshedInboxKeepsOlderPages_data()
+{
+    QTest::addColumn<QList<MailMessageItem>>("loaded");
+    QTest::addColumn<QList<MailMessageItem>>("page");
+    QTest::addColumn<qint64>("newest");
+    QTest::addColumn<qint64>("oldest");
+    QTest::addColumn<int>("size");
+    // Three pages loaded (UIDs 90 down to 1), a refreshed first page with two new messages on top.
+    QTest::newRow("new mail over three pages")
+        << uidRange(90, 1) << uidRange(92, 63) << qint64(92) << qint64(1) << 92;
+    // Nothing new: the page is what the list held on top.
+    QTest::newRow("nothing new") << uidRange(90, 1) << uidRange(90, 61) << qint64(90) << qint64(1) << 90;
+    // A short page is the whole inbox: older loaded messages were deleted on the server.
+    QTest::newRow("short page is the whole inbox")
+        << uidRange(90, 1) << uidRange(90, 80) << qint64(90) << qint64(80) << 11;
+    QTest::newRow("nothing loaded yet")
+        << QList<MailMessageItem>() << uidRange(30, 1) << qint64(30) << qint64(1) << 30;
+    // Messages without UIDs cannot be placed: the page replaces the list.
+    QTest::newRow("page without UIDs") << uidRange(90, 1) << uidRange(29, 0) << qint64(29) << qint64(0) << 30;
+}
+
+void TstMailboxRules::refreshedInboxKeepsOlderPages()
+{
+    QFETCH(QList<MailMessageItem>, loaded);
+    QFETCH(QList<MailMessageItem>, page);
+    QFETCH(qint64, newest);
+    QFETCH(qint64, oldest);
+    QFETCH(int, size);
+    const QList<MailMessageItem> merged =
+        MailboxLists::refreshedInbox(loaded, page, MailboxController::pageSize);
+    QCOMPARE(merged.size(), size);
+    QCOMPARE(merged.first().message().uid.value_or(0), newest);
+    QCOMPARE(merged.last().message().uid.value_or(0), oldest);
 }
 
 QTEST_GUILESS_MAIN(TstMailboxRules)

@@ -75,6 +75,8 @@ QCoro::Task<void> MailboxController::applyBackgroundSyncResult(BackgroundSyncRes
     _showSystemNotifications(fresh);
 
     m_foldersByAccount.insert(address, result.folders);
+    // The result is the inbox's first page: older pages the user has loaded stay.
+    messages = MailboxLists::refreshedInbox(m_inboxMessagesByAccount.value(address), messages, pageSize);
     m_inboxMessagesByAccount.insert(address, messages);
     emit foldersChanged();
 

@@ -91,3 +91,26 @@ int MailboxLists::unreadFromFolders(const QList<MailMessageItem> &inboxMessages,
         return loaded;
     return std::max(loaded, static_cast<int>(inbox->mailbox().messagesUnseen));
 }
+
+QList<MailMessageItem> MailboxLists::refreshedInbox(const QList<MailMessageItem> &loaded,
+                                                    const QList<MailMessageItem> &page, int pageSize)
+{
+    if (page.size() < pageSize)
+        return page;
+    qint64 oldest = 0;
+    QSet<qint64> inPage;
+    for (const MailMessageItem &message : page) {
+        const qint64 uid = message.message().uid.value_or(0);
+        if (uid <= 0)
+            return page;
+        inPage.insert(uid);
+        oldest = oldest == 0 ? uid : std::min(oldest, uid);
+    }
+    QList<MailMessageItem> merged = page;
+    for (const MailMessageItem &message : loaded) {
+        const qint64 uid = message.message().uid.value_or(0);
+        if (uid > 0 && uid < oldest && !inPage.contains(uid))
+            merged.append(message);
+    }
+    return merged;
+}

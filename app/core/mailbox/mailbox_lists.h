@@ -30,6 +30,12 @@ public:
     static QList<UnifiedMailItem> snoozedItems(const QList<UnifiedMailItem> &items,
                                                const QMap<QString, QDateTime> &snoozedUntil,
                                                const QDateTime &now);
+    // A refreshed first page of an inbox over the messages loaded so far: the page stands for everything down
+    // to its oldest UID, and the older pages loaded before stay after it, so the list keeps its length and
+    // the user's place. A page shorter than pageSize is the whole inbox; a page whose messages lack UIDs
+    // cannot be placed and replaces the list.
+    static QList<MailMessageItem> refreshedInbox(const QList<MailMessageItem> &loaded,
+                                                 const QList<MailMessageItem> &page, int pageSize);
     static int unseenCount(const QList<MailMessageItem> &messages);
     // The first folder that is an inbox (flag or path); absent when none.
     static std::optional<MailFolderItem> inboxOf(const QList<MailFolderItem> &folders);

@@ -6,8 +6,9 @@
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
-// The rows of the message list. setRows keeps the list's position: equal keys change data in place,
-// a longer list with the same beginning inserts at the end, anything else resets.
+// The rows of the message list. setRows keeps the list's position: rows are known by their keys, so rows
+// that went are removed, new ones inserted where they belong and kept ones change in place; only a list
+// with no row in common (another view) or in another order resets.
 class MailRowListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -48,5 +49,8 @@ signals:
     void countChanged();
 
 private:
+    // Brings the rows to `rows` by removals, insertions and changes; false when only a reset will do.
+    bool update(const QList<MailRow> &rows);
+
     QList<MailRow> m_rows;
 };

@@ -4,6 +4,7 @@
 #include "core/mailbox/presentation/account_color.h"
 #include "core/mailbox/presentation/folder_icon.h"
 #include "core/mailbox/presentation/home_layout.h"
+#include "core/mailbox/presentation/list_keys.h"
 #include "core/mailbox/presentation/mail_row_date.h"
 #include "core/mailbox/presentation/page_title.h"
 #include "core/mailbox/presentation/row_person.h"
@@ -55,6 +56,32 @@ class TestHomePresentation : public QObject {
 
 private slots:
     void cleanup() { AppText::use(QStringLiteral("en")); }
+
+    // Up/Down and k/j from a row: the next or previous row, the first when none is current, never past
+    // either end.
+    void adjacentRow_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("expected"); // -1: no move
+        QTest::newRow("down from the top") << 0 << 1 << 5 << 1;
+        QTest::newRow("up from the middle") << 2 << -1 << 5 << 1;
+        QTest::newRow("nothing current, down") << -1 << 1 << 5 << 0;
+        QTest::newRow("nothing current, up") << -1 << -1 << 5 << 0;
+        QTest::newRow("past the end") << 4 << 1 << 5 << -1;
+        QTest::newRow("before the start") << 0 << -1 << 5 << -1;
+        QTest::newRow("empty list") << -1 << 1 << 0 << -1;
+        QTest::newRow("row gone from a shorter list") << 7 << 1 << 5 << 0;
+    }
+    void adjacentRow()
+    {
+        QFETCH(int, from);
+        QFETCH(int, step);
+        QFETCH(int, count);
+        QFETCH(int, expected);
+        QCOMPARE(ListKeys::adjacentRow(from, step, count).value_or(-1), expected);
+    }
 
     void layoutByWidth_data()
     {

@@ -30,6 +30,9 @@ Item {
     readonly property string directions: vm ? vm.swipeDirections : "none"
     readonly property bool swipeEnabled: directions !== "none" && !selectionMode && !dot.pressed
     objectName: "mailRow" + index
+    Accessible.role: Accessible.ListItem
+    Accessible.name: personLine + ", " + subject + ", " + date
+    Accessible.selected: open
     implicitHeight: content.implicitHeight + 20 + 4
 
     readonly property real progress: width > 0 ? Math.abs(card.x) / width : 0
@@ -90,6 +93,17 @@ Item {
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: row.vm.messageAction("contextMenu")
+        }
+
+        // Where the keyboard is in the list.
+        Rectangle {
+            objectName: "rowFocusRing"
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
+            visible: row.ListView.isCurrentItem && row.ListView.view.activeFocus
         }
 
         RowLayout {

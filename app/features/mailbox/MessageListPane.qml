@@ -79,6 +79,47 @@ Rectangle {
             visible: pane.vm.displayCount > 0
             clip: true
             model: pane.vm.rows
+            // The keyboard's place in the list: the open row, kept when the message is closed.
+            focus: true
+            activeFocusOnTab: true
+            highlightFollowsCurrentItem: false
+            currentIndex: -1
+            Accessible.role: Accessible.List
+            Accessible.name: pane.vm.pageTitle
+            Keys.onUpPressed: list.openNext(-1)
+            Keys.onDownPressed: list.openNext(1)
+            Keys.onReturnPressed: list.openAt(list.currentIndex < 0 ? 0 : list.currentIndex)
+            Keys.onEnterPressed: list.openAt(list.currentIndex < 0 ? 0 : list.currentIndex)
+            Keys.onPressed: event => {
+                if (event.modifiers !== Qt.NoModifier)
+                    return
+                if (event.key === Qt.Key_J)
+                    list.openNext(1)
+                else if (event.key === Qt.Key_K)
+                    list.openNext(-1)
+                else if (event.key === Qt.Key_Home)
+                    list.openAt(0)
+                else if (event.key === Qt.Key_End)
+                    list.openAt(list.count - 1)
+                else
+                    return
+                event.accepted = true
+            }
+            function show(index) {
+                if (index < 0)
+                    return
+                currentIndex = index
+                positionViewAtIndex(index, ListView.Contain)
+            }
+            function openNext(step) { show(pane.vm.openAdjacent(currentIndex, step)) }
+            function openAt(index) { show(pane.vm.openRow(index)) }
+            Connections {
+                target: pane.vm
+                function onChanged() {
+                    if (pane.vm.openIndex >= 0)
+                        list.currentIndex = pane.vm.openIndex
+                }
+            }
             boundsBehavior: Flickable.DragOverBounds
             ScrollBar.vertical: ScrollBar {}
             delegate: MailRow {

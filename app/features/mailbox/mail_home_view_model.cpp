@@ -7,6 +7,7 @@
 #include "core/mailbox/presentation/account_color.h"
 #include "core/mailbox/presentation/folder_icon.h"
 #include "core/mailbox/presentation/home_layout.h"
+#include "core/mailbox/presentation/list_keys.h"
 #include "core/mailbox/presentation/page_title.h"
 #include "core/mailbox/presentation/swipe_rules.h"
 #include "core/mailbox/presentation/unread_dot_gesture.h"
@@ -538,6 +539,31 @@ void MailHomeViewModel::tapRow(int index)
     }
     if (const std::optional<UnifiedMailItem> item = itemAt(index))
         UncaughtErrors::runDetached(m_controller->selectMessage(*item));
+}
+
+int MailHomeViewModel::openIndex() const
+{
+    const QList<MailRow> &rows = m_rows.rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).open)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int MailHomeViewModel::openRow(int index)
+{
+    const std::optional<UnifiedMailItem> item = itemAt(index);
+    if (!item)
+        return -1;
+    UncaughtErrors::runDetached(m_controller->selectMessage(*item));
+    return index;
+}
+
+int MailHomeViewModel::openAdjacent(int from, int step)
+{
+    const std::optional<int> next = ListKeys::adjacentRow(from, step, m_rows.count());
+    return next ? openRow(*next) : -1;
 }
 
 void MailHomeViewModel::toggleChecked(int index)

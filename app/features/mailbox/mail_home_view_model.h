@@ -47,6 +47,8 @@ class MailHomeViewModel : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool hasOpenItem READ hasOpenItem NOTIFY changed)
     Q_PROPERTY(int displayCount READ displayCount NOTIFY changed)
+    // The row of the open message, -1 when none is open or it is not in the list.
+    Q_PROPERTY(int openIndex READ openIndex NOTIFY changed)
     Q_PROPERTY(int totalUnread READ totalUnread NOTIFY changed)
     Q_PROPERTY(int pinnedCount READ pinnedCount NOTIFY changed)
     Q_PROPERTY(int snoozedCount READ snoozedCount NOTIFY changed)
@@ -93,6 +95,7 @@ public:
     bool allChecked() const;
     double sidebarWidth() const { return m_sidebarWidth; }
     double listWidth() const { return m_listWidth; }
+    int openIndex() const;
     QString swipeDirections() const;
     QString avatarBaseUrl() const;
     bool albanian() const { return m_albanian; }
@@ -127,6 +130,10 @@ public:
     // "Select all", or "Select none" when every displayed row is ticked.
     Q_INVOKABLE void selectAllOrNone();
     Q_INVOKABLE void closeMessage();
+    // Keyboard: opens the row at index (Enter), or the row a step from the row `from` (Up/Down, k/j; the
+    // first row when `from` is -1); answers the row now open, -1 when nothing moved.
+    Q_INVOKABLE int openRow(int index);
+    Q_INVOKABLE int openAdjacent(int from, int step);
     // What a swipe would run now: {action, label, tone}.
     Q_INVOKABLE QVariantMap swipePreview(int index, bool leftToRight, double progress) const;
     Q_INVOKABLE void runSwipe(int index, bool leftToRight, bool longSwipe);

@@ -39,6 +39,23 @@ FocusScope {
     // The page takes the keys in every layout: the shortcuts of the wide one, and back in the narrow one.
     Component.onCompleted: forceActiveFocus()
 
+    // When a popup, a dialog or the drawer closes, Qt hands the focus back to the window rather than to
+    // the page: the page takes it again, so the keys keep working.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(page.takeLostFocus) }
+    }
+    function takeLostFocus() {
+        const window = page.Window.window
+        if (!window || !page.visible || !window.active)
+            return
+        for (let item = window.activeFocusItem; item; item = item.parent) {
+            if (item === page || item === page.Overlay.overlay)
+                return
+        }
+        page.forceActiveFocus()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -133,6 +150,8 @@ FocusScope {
         height: page.height
         edge: Qt.LeftEdge
         interactive: !page.wide
+        // Takes the keyboard while open (Escape closes it); the list has it back afterwards.
+        focus: true
         background: Rectangle {
             color: Theme.surface
             radius: 24

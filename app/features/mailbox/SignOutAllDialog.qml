@@ -9,6 +9,8 @@ Popup {
     objectName: "signOutAllDialog"
     signal confirmed()
     modal: true
+    // Takes the keyboard while open: Escape closes it, Tab stays inside.
+    focus: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, (parent ? parent.width : 420) - 32)
     padding: 24

@@ -12,6 +12,8 @@ Popup {
     signal confirmed(int index, string action)
 
     modal: true
+    // Takes the keyboard while open: Escape closes it, Tab stays inside.
+    focus: true
     // No enter/exit animation: the dialog is there (and can be captured) as soon as it opens.
     enter: Transition {}
     exit: Transition {}

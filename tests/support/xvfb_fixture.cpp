@@ -57,7 +57,7 @@ QString XvfbFixture::logText() const
     return QString::fromLocal8Bit(log.readAll()).trimmed();
 }
 
-bool XvfbFixture::start(int timeoutMs)
+bool XvfbFixture::start(int timeoutMs, const QByteArray &screen)
 {
     if (m_pid > 0)
         return true;
@@ -78,7 +78,7 @@ bool XvfbFixture::start(int timeoutMs)
     // Everything the child needs is built before fork: after it only async-signal-safe calls follow.
     const QByteArray fdText = QByteArray::number(kDisplayFd);
     QByteArray program = "Xvfb";
-    QByteArray a1 = "-displayfd", a3 = "-screen", a4 = "0", a5 = "1280x1024x24", a6 = "-nolisten", a7 = "tcp";
+    QByteArray a1 = "-displayfd", a3 = "-screen", a4 = "0", a5 = screen, a6 = "-nolisten", a7 = "tcp";
     QByteArray a2 = fdText;
     char *const argv[] = {program.data(), a1.data(), a2.data(), a3.data(), a4.data(),
                           a5.data(),      a6.data(), a7.data(), nullptr};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,8 +18,9 @@ public:
     XvfbFixture(const XvfbFixture &) = delete;
     XvfbFixture &operator=(const XvfbFixture &) = delete;
 
-    // False with a readable reason in error() when the server did not come up in time.
-    bool start(int timeoutMs = 20000);
+    // False with a readable reason in error() when the server did not come up in time. screen: Xvfb's
+    // "WIDTHxHEIGHTxDEPTH".
+    bool start(int timeoutMs = 20000, const QByteArray &screen = "1280x1024x24");
     void stop();
     // ":N" once started.
     QString display() const { return m_display; }

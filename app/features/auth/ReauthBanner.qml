@@ -45,10 +45,9 @@ Rectangle {
                     border.width: 1
                     border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
 
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: banner.chosen(chip.modelData)
+                    PressArea {
+                        name: chip.modelData
+                        onActivated: banner.chosen(chip.modelData)
                     }
                     Row {
                         id: chipRow

@@ -22,12 +22,10 @@ ColumnLayout {
         color: tile.account.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.16)
                                      : (area.containsMouse ? Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.05)
                                                            : "transparent")
-        MouseArea {
+        PressArea {
             id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: tile.openInbox(tile.account.email)
+            name: tile.account.email
+            onActivated: tile.openInbox(tile.account.email)
         }
         RowLayout {
             anchors.fill: parent
@@ -68,10 +66,10 @@ ColumnLayout {
                     rotation: tile.account.expanded ? 180 : 0
                     Behavior on rotation { NumberAnimation { duration: 180 } }
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: tile.toggleExpanded(tile.account.email)
+                PressArea {
+                    name: tile.account.expanded ? AppTranslation.tr("Hide folders", "Fshih folderët")
+                                                : AppTranslation.tr("Show folders", "Shfaq folderët")
+                    onActivated: tile.toggleExpanded(tile.account.email)
                 }
             }
         }

@@ -10,8 +10,6 @@ Rectangle {
     implicitWidth: row.implicitWidth + 40
     radius: 16
     color: area.pressed ? Qt.darker(Theme.primary, 1.15) : Theme.primary
-    Accessible.role: Accessible.Button
-    Accessible.name: label.text
 
     RowLayout {
         id: row
@@ -27,10 +25,9 @@ Rectangle {
             font.weight: Font.DemiBold
         }
     }
-    MouseArea {
+    PressArea {
         id: area
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
+        name: label.text
+        onActivated: button.clicked()
     }
 }

@@ -44,12 +44,10 @@ Rectangle {
             color: Theme.primary
         }
     }
-    MouseArea {
+    PressArea {
         id: area
-        anchors.fill: parent
-        hoverEnabled: true
         enabled: row.selectable
-        cursorShape: Qt.PointingHandCursor
-        onClicked: row.clicked()
+        name: row.label
+        onActivated: row.clicked()
     }
 }

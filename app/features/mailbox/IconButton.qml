@@ -13,8 +13,6 @@ Item {
     implicitWidth: 40
     implicitHeight: 40
     opacity: enabled ? 1 : 0.38
-    Accessible.role: Accessible.Button
-    Accessible.name: tooltip
 
     Rectangle {
         anchors.fill: parent
@@ -29,13 +27,11 @@ Item {
         color: button.color
         size: 20
     }
-    MouseArea {
+    PressArea {
         id: area
-        anchors.fill: parent
-        hoverEnabled: true
         enabled: button.enabled
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
+        name: button.tooltip
+        onActivated: button.clicked()
     }
     ToolTip.visible: tooltip !== "" && area.containsMouse
     ToolTip.text: tooltip

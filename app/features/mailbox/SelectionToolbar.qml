@@ -48,7 +48,7 @@ Rectangle {
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
-            MouseArea { anchors.fill: parent; onClicked: bar.vm.selectAllOrNone() }
+            PressArea { name: bar.selectText; onActivated: bar.vm.selectAllOrNone() }
         }
         IconButton {
             objectName: "selectAllIcon"

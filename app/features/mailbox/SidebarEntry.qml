@@ -19,8 +19,6 @@ Rectangle {
     color: highlighted ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.16)
                        : (area.containsMouse ? Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.05) : "transparent")
     opacity: enabled ? 1 : 0.45
-    Accessible.role: Accessible.Button
-    Accessible.name: label
 
     RowLayout {
         anchors.fill: parent
@@ -42,12 +40,10 @@ Rectangle {
         }
         CountBadge { count: entry.count; strong: entry.highlighted }
     }
-    MouseArea {
+    PressArea {
         id: area
-        anchors.fill: parent
-        hoverEnabled: true
         enabled: entry.enabled
-        cursorShape: Qt.PointingHandCursor
-        onClicked: entry.clicked()
+        name: entry.label
+        onActivated: entry.clicked()
     }
 }

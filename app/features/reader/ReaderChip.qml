@@ -36,12 +36,10 @@ Rectangle {
             color: Theme.text
         }
     }
-    MouseArea {
+    PressArea {
         id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: chip.clicked()
+        name: chip.tooltip !== "" ? chip.tooltip : chip.label
+        onActivated: chip.clicked()
     }
     ToolTip.visible: tooltip !== "" && area.containsMouse
     ToolTip.text: tooltip

@@ -29,10 +29,9 @@ Item {
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: bar.model.loadRemoteImages = true
+            PressArea {
+                name: showImagesText.text
+                onActivated: bar.model.loadRemoteImages = true
             }
         }
         ReaderIconToggle {

@@ -22,12 +22,13 @@ Rectangle {
         font.pointSize: 18
         color: toggle.selected ? "#00359E" : Theme.text
     }
-    MouseArea {
+    PressArea {
         id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: toggle.clicked()
+        name: toggle.tooltip
+        role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: toggle.selected
+        onActivated: toggle.clicked()
     }
     ToolTip.visible: area.containsMouse && tooltip.length > 0
     ToolTip.text: tooltip

@@ -23,12 +23,10 @@ Rectangle {
         color: button.glyphColor
         font.pixelSize: button.glyphSize
     }
-    MouseArea {
+    PressArea {
         id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
+        name: button.tip
+        onActivated: button.clicked()
     }
     ToolTip.visible: mouse.containsMouse && tip !== ""
     ToolTip.text: tip

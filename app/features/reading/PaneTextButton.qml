@@ -31,10 +31,9 @@ Rectangle {
         font.pixelSize: 14
         font.weight: Font.DemiBold
     }
-    MouseArea {
+    PressArea {
         id: mouse
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
+        name: button.text
+        onActivated: button.clicked()
     }
 }

@@ -131,10 +131,10 @@ Column {
         color: Theme.primary
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: header.model.expandDetails()
+        PressArea {
+            name: parent.text
+            role: Accessible.Link
+            onActivated: header.model.expandDetails()
         }
     }
 

@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
@@ -171,7 +173,7 @@ private slots:
         QObject *ctl = controller(harness);
         QSignalSpy foreign(ctl, SIGNAL(foreignConsoleMessage(QString)));
         QSignalSpy dialogs(ctl, SIGNAL(dialogRefused()));
-        QSignalSpy links(view(harness), SIGNAL(link(QUrl)));
+        QSignalSpy links(view(harness), SIGNAL(link(QUrl, QString)));
         QVERIFY(load(harness, QStringLiteral("<p>start</p>")));
         auto *profile = controller(harness)->property("profile").value<QObject *>();
         QVERIFY(profile && profile->property("offTheRecord").toBool());
@@ -316,7 +318,8 @@ private slots:
             opened << url;
             return true;
         });
-        connect(view(harness), SIGNAL(link(QUrl)), &reader, SLOT(_openLink(QUrl)));
+        connect(view(harness), SIGNAL(link(QUrl, QString)), &reader, SLOT(_openLink(QUrl)));
+        QSignalSpy texts(view(harness), SIGNAL(link(QUrl, QString)));
         // The raw mail: the sanitiser would drop the custom scheme before the view ever saw it.
         QVERIFY(load(harness, mail));
         const int loads = view(harness)->property("loadCount").toInt();
@@ -347,6 +350,11 @@ private slots:
                                       QUrl("https://example.com/s")}));
         QCOMPARE(view(harness)->property("loadCount").toInt(), loads);
         QCOMPARE(webView(harness)->property("url").toUrl().toString(), documentUrl);
+        // Each click carries the text the link shows (inner markup included).
+        QStringList shown;
+        for (const QList<QVariant> &arguments : texts)
+            shown << arguments.at(1).toString();
+        QCOMPARE(shown, (QStringList{"http", "https", "mail", "tel", "custom", "https"}));
     }
 
     void scrollOffsetsComeBack()
@@ -472,6 +480,69 @@ private slots:
             harness->findChild<QObject *>(QStringLiteral("mail-html-a@example.com::inbox::2")),
             kLoadTimeoutMs);
         QVERIFY(!model->loadRemoteImages());
+    }
+
+    // A link clicked in the reader's web view asks first: the dialog shows the real address and warns that
+    // the link's text names another site; only Open hands the link on.
+    void readerAsksBeforeAWebLinkLeaves()
+    {
+        const QString html =
+            QStringLiteral("<p>Dear customer,</p>"
+                           "<p><a href=\"https://evil.example/login\">https://bank.example</a></p>");
+        QQuickItem *harness =
+            mount(QStringLiteral("ReaderHarness.qml"), {{"useWebView", true}, {"html", html}});
+        QVERIFY(harness);
+        auto *model = harness->findChild<MailHtmlReaderModel *>(QStringLiteral("mailHtmlReaderModel"));
+        QVERIFY(model);
+        QList<QUrl> opened;
+        model->linkOpener().setOpener([&opened](const QUrl &url, QString *) {
+            opened << url;
+            return true;
+        });
+        QObject *mailView = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (mailView = harness->findChild<QObject *>(QStringLiteral("mail-html-a@example.com::inbox::1"))) &&
+                mailView->property("loadCount").toInt() > 0,
+            kLoadTimeoutMs);
+        auto *web = qobject_cast<QQuickItem *>(mailView->property("webView").value<QObject *>());
+        QVERIFY(web);
+        const QVariant rect =
+            probe(harness, QStringLiteral("(function () { var r = document.querySelector('a')"
+                                          ".getBoundingClientRect(); return [r.left + 10, "
+                                          "r.top + r.height / 2]; })()"));
+        const QVariantList xy = rect.toList();
+        QVERIFY2(xy.size() == 2, qPrintable(rect.toString()));
+        const QPointF at = web->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble()));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+
+        QObject *dialog = harness->findChild<QObject *>(QStringLiteral("mailLinkDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), kLoadTimeoutMs);
+        MailLinkPrompt *prompt = model->links();
+        QCOMPARE(prompt->destination(), QStringLiteral("https://evil.example/login"));
+        QVERIFY(prompt->hostWarning());
+        QCOMPARE(prompt->warningText(),
+                 QStringLiteral("The link text shows bank.example, but the link leads to evil.example."));
+        QVERIFY(opened.isEmpty());
+
+        std::function<QQuickItem *(QQuickItem *)> openButton =
+            [&openButton](QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == QLatin1String("linkDialogOpen"))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = openButton(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *open = openButton(window.contentItem());
+        QVERIFY(open);
+        QTRY_VERIFY(open->isVisible() && open->width() > 0);
+        QVERIFY(window.grabWindow().save(TestEnv::screenshotDir() + "/reader_link_question_web.png"));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
+                          open->mapToScene(QPointF(open->width() / 2, open->height() / 2)).toPoint());
+        QTRY_COMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://evil.example/login"))});
+        QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
     // The native reader in each theme and in plain text, saved for a person to look at.

@@ -165,7 +165,7 @@ void MailHomeViewModel::start()
     connect(controller, &MailboxController::accountsChanged, this, update);
     connect(controller, &MailboxController::foldersChanged, this, update);
     connect(controller, &MailboxController::preferencesChanged, this, [this, update] {
-        m_readingPane->setPrivacy(m_controller->blockRemoteImages(), m_controller->blockTrackingPixels());
+        m_readingPane->setPrivacy(m_controller->privacyPreferences());
         update();
     });
     connect(controller, &MailboxController::snack, this, &MailHomeViewModel::snack);
@@ -187,7 +187,7 @@ void MailHomeViewModel::start()
 
     m_readingPane->setAvatarBaseUrl(api->baseUrl());
     m_readingPane->setDataDir(config.dataDir);
-    m_readingPane->setPrivacy(controller->blockRemoteImages(), controller->blockTrackingPixels());
+    m_readingPane->setPrivacy(controller->privacyPreferences());
     m_expandedAccounts.clear();
     m_initializing = true;
     emit changed();

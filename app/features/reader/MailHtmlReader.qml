@@ -8,7 +8,9 @@ import Vontari
 //
 // Inputs: html, plainText, messageKey, blockRemoteImages, blockTrackingPixels, useWebView, compactToolbar,
 // topInset, inlineResources — a list of maps {contentId, mimeType, dataBase64} (Base64 of the bytes) —
-// and viewState (the choices made for this message, taken over by a new reader for the same message).
+// viewState (the choices made for this message, taken over by a new reader for the same message) and
+// confirmExternalLinks (the privacy preference: a link click asks first while it is on). A link that could
+// not be opened comes out as linkFailed(message), for the screen to show.
 // Whether the web view can be used here: MailHtmlSupport.isSupported.
 Item {
     id: reader
@@ -24,11 +26,13 @@ Item {
     property real topInset: 0
     // The reader's choices for the open message, kept by whoever shows it in more than one layout.
     property var viewState: ({})
+    property bool confirmExternalLinks: true
     // True once every input is set (the model reports its state from then on).
     property bool inputsSet: false
 
     signal scrolled(real offset)
     signal viewStateSaved(var state)
+    signal linkFailed(string message)
 
     readonly property alias model: model
     readonly property bool narrow: (Window.width > 0 ? Window.width : width) < 620
@@ -49,10 +53,21 @@ Item {
         useWebView: reader.useWebView
         albanian: AppTranslation.albanian
         viewState: reader.viewState
+        links.confirmExternalLinks: reader.confirmExternalLinks
         // Reported once the reader is complete: while its inputs arrive it starts from defaults first.
         onStateChanged: if (reader.inputsSet) reader.viewStateSaved(viewState)
     }
     Component.onCompleted: inputsSet = true
+
+    Connections {
+        target: model.links
+        function onOpenFailed(message) { reader.linkFailed(message) }
+    }
+    MailLinkDialog {
+        objectName: "mailLinkDialog"
+        parent: Overlay.overlay
+        prompt: model.links
+    }
 
     // Web-view mode: optional compact toolbar, then the body filling the rest.
     Item {
@@ -104,7 +119,7 @@ Item {
             document: model.webDocument
             allowRemoteImages: model.loadRemoteImages
             topInset: reader.topInset
-            onLink: url => model._openLink(url)
+            onLink: (url, text) => model.links.activate(url, text)
             onScrolled: offset => reader.scrolled(offset)
             onFailedChanged: if (failed) model.webViewFailed = true
             fallback: Component {

@@ -5,7 +5,7 @@ import Vontari
 
 // One message document in the embedded web view. Page scripts are off; the link-and-scroll and fit scripts
 // run in the application's isolated world. Every request passes the controller's interceptor, every
-// navigation is refused (links come out as link(url)), pop-ups are denied. When the view fails, the
+// navigation is refused (links come out as link(url, text), with the text the link shows), pop-ups are denied. When the view fails, the
 // fallback component (the native rendering) is shown instead.
 // Whether the web view may be used at all: MailHtmlSupport.isSupported (false in headless test runs).
 Item {
@@ -16,7 +16,7 @@ Item {
     property bool allowRemoteImages: false
     property Component fallback
 
-    signal link(url url)
+    signal link(url url, string text)
     signal scrolled(real offset)
     signal documentLoaded()
 
@@ -31,7 +31,7 @@ Item {
         objectName: "mailHtmlViewController"
         allowRemoteImages: root.allowRemoteImages
         onScrolled: offset => root.scrolled(offset)
-        onLinkActivated: url => root.link(url)
+        onLinkActivated: (url, text) => root.link(url, text)
     }
 
     function _fail(error) {

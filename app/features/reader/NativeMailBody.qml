@@ -17,7 +17,8 @@ Text {
     lineHeight: 1.55
     color: dark ? "#F2F4F7" : "#171717"
     linkColor: dark ? "#84ADFF" : "#175CD3"
-    onLinkActivated: link => body.model._openLink(link)
+    // Rich text reports the address only: the prompt finds the link's text among the rendering's links.
+    onLinkActivated: link => body.model.links.activateNative(link)
 
     MouseArea {
         anchors.fill: parent

@@ -2,6 +2,7 @@
 
 #include "core/mail/html/mail_html_document.h"
 #include "core/mail/html/mail_html_processor.h"
+#include "mail_link_anchors.h"
 #include "mail_reader_texts.h"
 #include "native_mail_html.h"
 
@@ -27,6 +28,7 @@ struct RenderInput {
 struct RenderOutput {
     QString webDocument;
     QString nativeHtml;
+    QList<MailLinkAnchor> nativeAnchors;
 };
 
 RenderOutput render(const RenderInput &in)
@@ -45,6 +47,7 @@ RenderOutput render(const RenderInput &in)
         // The native renderer resolves inline images itself only from data URIs.
         out.nativeHtml = NativeMailHtml::build(MailHtmlDocument::resolveCid(processed, in.inlineResources),
                                                in.theme, in.loadRemoteImages);
+        out.nativeAnchors = MailLinkAnchors::collect(out.nativeHtml);
     }
     return out;
 }
@@ -89,6 +92,8 @@ void MailHtmlReaderModel::setMessageKey(const QString &key)
     // Nothing of the previous message is shown while the new one is processed.
     m_webDocument.clear();
     m_nativeHtml.clear();
+    m_links.setNativeAnchors({});
+    m_links.cancel(); // a question about a link of the previous message goes with it
     if (!_applyKeptState())
         _resetState();
     emit messageKeyChanged();
@@ -189,6 +194,7 @@ void MailHtmlReaderModel::setAlbanian(bool albanian)
     if (m_albanian == albanian)
         return;
     m_albanian = albanian;
+    m_links.setAlbanian(albanian);
     emit textsChanged();
     _scheduleRefresh(); // the placeholder text is in the body
 }
@@ -294,6 +300,7 @@ QCoro::Task<> MailHtmlReaderModel::_refresh()
         co_return; // the inputs changed meanwhile; a newer run is on its way
     self->m_webDocument = output.webDocument;
     self->m_nativeHtml = output.nativeHtml;
+    self->m_links.setNativeAnchors(output.nativeAnchors);
     self->m_processing = false;
     emit self->contentChanged();
 }

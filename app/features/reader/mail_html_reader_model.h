@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail_link_opener.h"
+#include "mail_link_prompt.h"
 #include "mail_reader_theme_mode.h"
 #include "models/mail_attachment_item.h"
 
@@ -48,6 +48,8 @@ class MailHtmlReaderModel : public QObject {
     Q_PROPERTY(QString nativeHtml READ nativeHtml NOTIFY contentChanged)
     Q_PROPERTY(bool processing READ processing NOTIFY contentChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    // Clicks on links of the body go here: it asks first while the preference is on.
+    Q_PROPERTY(MailLinkPrompt *links READ links CONSTANT)
 public:
     static constexpr qsizetype kLargeMessageUnits = 350000;
 
@@ -97,9 +99,11 @@ public:
 
     // The compact toolbar's dark toggle: dark <-> original.
     Q_INVOKABLE void toggleDark();
-    // Links of the body: http, https, mailto and tel leave through the opener; others are ignored.
-    Q_INVOKABLE bool _openLink(const QUrl &url) const { return m_links.open(url); }
-    MailLinkOpener &linkOpener() { return m_links; }
+    // Links of the body: http, https, mailto and tel leave through the opener at once; others are ignored.
+    // A click asks first through links(); this is the step after it.
+    Q_INVOKABLE bool _openLink(const QUrl &url) { return m_links.open(url); }
+    MailLinkPrompt *links() { return &m_links; }
+    MailLinkOpener &linkOpener() { return m_links.opener(); }
 
 signals:
     void htmlChanged();
@@ -139,5 +143,5 @@ private:
     bool m_processing = false;
     bool m_refreshQueued = false;
     quint64 m_generation = 0;
-    MailLinkOpener m_links;
+    MailLinkPrompt m_links;
 };

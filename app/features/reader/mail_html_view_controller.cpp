@@ -1,6 +1,7 @@
 #include "mail_html_view_controller.h"
 
 #include "core/log.h"
+#include "mail_link_rules.h"
 #include "mail_request_interceptor.h"
 
 #include <QJsonDocument>
@@ -13,6 +14,8 @@ namespace {
 
 // The engine turns a string document into a data: URL and refuses URLs beyond 2 MiB.
 constexpr qsizetype kMaxDocumentUrlBytes = 2 * 1024 * 1024;
+// The script's cut of a link's text; MailLinkRules cuts it further once invisible characters are gone.
+constexpr int kMaxScriptLinkText = 2000;
 
 QString randomTag()
 {
@@ -107,7 +110,12 @@ QString MailHtmlViewController::linkAndScrollScript() const
                "    var link = node && node.closest ? node.closest('a[href], area[href]') : null;\n"
                "    if (!link) return;\n"
                "    event.preventDefault();\n"
-               "    post({url: link.href});\n"
+               "    var text = (link.textContent || '').slice(0, %2).replace(/\\s+/g, ' ').trim();\n"
+               "    if (!text) {\n"
+               "      var image = link.querySelector ? link.querySelector('img[alt]') : null;\n"
+               "      text = link.getAttribute('alt') || (image ? image.getAttribute('alt') : '') || '';\n"
+               "    }\n"
+               "    post({url: link.href, text: text.slice(0, %2)});\n"
                "  }, true);\n"
                "  var last = -1;\n"
                "  window.addEventListener('scroll', function () {\n"
@@ -117,7 +125,7 @@ QString MailHtmlViewController::linkAndScrollScript() const
                "    post({scroll: y});\n"
                "  }, {passive: true});\n"
                "})();")
-        .arg(m_tag);
+        .arg(m_tag, QString::number(kMaxScriptLinkText));
 }
 
 QString MailHtmlViewController::insetScript(qreal topInset)
@@ -153,6 +161,7 @@ void MailHtmlViewController::handleConsoleMessage(const QString &message)
 void MailHtmlViewController::handleMessage(const QVariant &message)
 {
     QVariant link = message;
+    QString text;
     if (message.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = message.toMap();
         const QVariant scroll = map.value(QStringLiteral("scroll"));
@@ -163,10 +172,11 @@ void MailHtmlViewController::handleMessage(const QVariant &message)
             return;
         }
         link = map.value(QStringLiteral("url"));
+        text = MailLinkRules::visibleText(map.value(QStringLiteral("text")).toString());
     }
     const QUrl url(link.toString(), QUrl::StrictMode);
     if (url.isValid() && !url.isEmpty())
-        emit linkActivated(url);
+        emit linkActivated(url, text);
 }
 
 void MailHtmlViewController::logFailure(const QString &error)

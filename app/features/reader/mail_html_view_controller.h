@@ -45,7 +45,8 @@ public:
 
     // A console line of the page: a message of the isolated-world scripts when it carries this view's tag.
     Q_INVOKABLE void handleConsoleMessage(const QString &message);
-    // One message of the link-and-scroll script: {scroll: number} or {url: text}, or a bare value.
+    // One message of the link-and-scroll script: {scroll: number} or {url: text, text: the link's visible
+    // text}, or a bare value (a link without text).
     Q_INVOKABLE void handleMessage(const QVariant &message);
     Q_INVOKABLE static void logFailure(const QString &error);
     // A script dialog (alert, confirm, prompt) was asked for and refused: page content ran.
@@ -54,7 +55,8 @@ public:
 signals:
     void allowRemoteImagesChanged();
     void scrolled(qreal offset);
-    void linkActivated(const QUrl &url);
+    // A link click with the text the user saw on the link (empty when unknown).
+    void linkActivated(const QUrl &url, const QString &text);
     void requestBlocked(const QUrl &url);
     void requestAllowed(const QUrl &url);
     // A console line that is not one of ours: page content managed to run or the engine complained.

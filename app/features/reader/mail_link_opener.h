@@ -18,7 +18,7 @@ public:
 
     static bool isOpenable(const QUrl &url);
 
-    // True when the link was handed over. Failures are logged, never shown.
+    // True when the link was handed over. Failures are logged here; MailLinkPrompt tells the user.
     bool open(const QUrl &url) const;
     void setOpener(Opener opener) { m_opener = std::move(opener); }
 

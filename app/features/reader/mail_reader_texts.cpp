@@ -44,3 +44,25 @@ QVariantMap MailReaderTexts::all(bool albanian, qsizetype htmlLength, bool remot
         {QStringLiteral("blockedImage"), blockedImageText(sq)},
     };
 }
+
+QVariantMap MailReaderTexts::linkQuestion(bool albanian)
+{
+    return {
+        {QStringLiteral("title"), pick(albanian, "Open link?", "Të hapet lidhja?")},
+        {QStringLiteral("lead"), pick(albanian, "This link leads to:", "Kjo lidhje të çon te:")},
+        {QStringLiteral("open"), pick(albanian, "Open", "Hap")},
+        {QStringLiteral("cancel"), pick(albanian, "Cancel", "Anulo")},
+    };
+}
+
+QString MailReaderTexts::linkWarning(bool albanian, const QString &textHost, const QString &destinationHost)
+{
+    return pick(albanian, "The link text shows %1, but the link leads to %2.",
+                "Teksti i lidhjes tregon %1, por lidhja të çon te %2.")
+        .arg(textHost, destinationHost);
+}
+
+QString MailReaderTexts::linkFailed(bool albanian)
+{
+    return pick(albanian, "The link could not be opened.", "Lidhja nuk mund të hapej.");
+}

@@ -9,4 +9,11 @@ struct MailReaderTexts {
     static QString blockedImageText(bool albanian);
     // "Large email (N KB)": N is the length in UTF-16 code units divided by 1024, rounded up.
     static QString largeMessageTitle(bool albanian, qsizetype htmlLength);
+
+    // The question before a link leaves: title, lead (above the address), open, cancel.
+    static QVariantMap linkQuestion(bool albanian);
+    // The warning when the link's text names another site than the one it leads to.
+    static QString linkWarning(bool albanian, const QString &textHost, const QString &destinationHost);
+    // A link that no application took.
+    static QString linkFailed(bool albanian);
 };

@@ -102,6 +102,8 @@ Item {
                 messageKey: pane.model.messageKey
                 blockRemoteImages: pane.model.blockRemoteImages
                 blockTrackingPixels: pane.model.blockTrackingPixels
+                confirmExternalLinks: pane.model.confirmExternalLinks
+                onLinkFailed: message => pane.model.showReaderMessage(message)
                 inlineResources: pane.model.inlineResources
                 useWebView: true
                 viewState: pane.readerViewState
@@ -185,6 +187,8 @@ Item {
                 messageKey: pane.model.messageKey
                 blockRemoteImages: pane.model.blockRemoteImages
                 blockTrackingPixels: pane.model.blockTrackingPixels
+                confirmExternalLinks: pane.model.confirmExternalLinks
+                onLinkFailed: message => pane.model.showReaderMessage(message)
                 inlineResources: pane.model.inlineResources
                 useWebView: true
                 viewState: pane.readerViewState
@@ -247,6 +251,8 @@ Item {
                     messageKey: pane.model.messageKey
                     blockRemoteImages: pane.model.blockRemoteImages
                     blockTrackingPixels: pane.model.blockTrackingPixels
+                    confirmExternalLinks: pane.model.confirmExternalLinks
+                    onLinkFailed: message => pane.model.showReaderMessage(message)
                     inlineResources: pane.model.inlineResources
                     useWebView: false
                 }

@@ -63,12 +63,15 @@ void ReadingPaneModel::setDrafts(bool isDrafts)
     emit changed();
 }
 
-void ReadingPaneModel::setPrivacy(bool blockRemoteImages, bool blockTrackingPixels)
+void ReadingPaneModel::setPrivacy(const PrivacyPreferences &preferences)
 {
-    if (blockRemoteImages == m_blockRemoteImages && blockTrackingPixels == m_blockTrackingPixels)
+    if (preferences.blockRemoteImages == m_blockRemoteImages &&
+        preferences.blockTrackingPixels == m_blockTrackingPixels &&
+        preferences.confirmExternalLinks == m_confirmExternalLinks)
         return;
-    m_blockRemoteImages = blockRemoteImages;
-    m_blockTrackingPixels = blockTrackingPixels;
+    m_blockRemoteImages = preferences.blockRemoteImages;
+    m_blockTrackingPixels = preferences.blockTrackingPixels;
+    m_confirmExternalLinks = preferences.confirmExternalLinks;
     emit changed();
 }
 

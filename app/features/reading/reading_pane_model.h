@@ -2,6 +2,7 @@
 
 #include "core/mailbox/reading/header_auto_hide.h"
 #include "core/mailbox/unified_mail_item.h"
+#include "core/storage/privacy_preferences.h"
 #include "reading_attachment_list_model.h"
 
 #include <QCoroTask>
@@ -57,6 +58,7 @@ class ReadingPaneModel : public QObject {
     Q_PROPERTY(QString avatarBaseUrl READ avatarBaseUrl NOTIFY changed)
     Q_PROPERTY(bool blockRemoteImages READ blockRemoteImages NOTIFY changed)
     Q_PROPERTY(bool blockTrackingPixels READ blockTrackingPixels NOTIFY changed)
+    Q_PROPERTY(bool confirmExternalLinks READ confirmExternalLinks NOTIFY changed)
     Q_PROPERTY(QString saveDialogTitle READ saveDialogTitle NOTIFY changed)
     // Set by the pane from AppTranslation.albanian: the C++ texts are read again when it changes.
     Q_PROPERTY(bool albanian READ albanian WRITE setAlbanian NOTIFY changed)
@@ -74,7 +76,8 @@ public:
     void setOpening(bool opening);
     // Whether the open message's folder is a Drafts folder ("Edit draft").
     void setDrafts(bool isDrafts);
-    void setPrivacy(bool blockRemoteImages, bool blockTrackingPixels);
+    // The reader's privacy switches: remote images, tracking pixels, asking before a link leaves.
+    void setPrivacy(const PrivacyPreferences &preferences);
     void setAvatarBaseUrl(const QString &baseUrl);
     // The attachment cache lives in dataDir (AppConfig::dataDir); the model creates its attachment service
     // over it. Call once per mailbox screen.
@@ -116,6 +119,7 @@ public:
     QString avatarBaseUrl() const { return m_avatarBaseUrl; }
     bool blockRemoteImages() const { return m_blockRemoteImages; }
     bool blockTrackingPixels() const { return m_blockTrackingPixels; }
+    bool confirmExternalLinks() const { return m_confirmExternalLinks; }
     QString saveDialogTitle() const;
     bool albanian() const { return m_albanian; }
     void setAlbanian(bool albanian);
@@ -148,6 +152,9 @@ public:
     // fileUrl: the save dialog's choice; empty when it was cancelled.
     Q_INVOKABLE void saveAttachment(int index, const QUrl &fileUrl = QUrl());
     Q_INVOKABLE QString formatBytes(qint64 size) const;
+    // A short message of the message reader (a link that could not be opened), already in the user's
+    // language: shown like the pane's own.
+    Q_INVOKABLE void showReaderMessage(const QString &text) { emit snack(text); }
 
     // The coroutines behind the commands (awaitable in tests).
     QCoro::Task<void> _previewAttachment(int index);
@@ -177,6 +184,7 @@ private:
     bool m_isDrafts = false;
     bool m_blockRemoteImages = false;
     bool m_blockTrackingPixels = true;
+    bool m_confirmExternalLinks = true;
     bool m_albanian = false;
     QString m_avatarBaseUrl;
     ReadingAttachmentListModel m_attachments;

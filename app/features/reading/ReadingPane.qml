@@ -296,6 +296,8 @@ Item {
         property int attachmentIndex: -1
         fileMode: FileDialog.SaveFile
         title: pane.model ? pane.model.saveDialogTitle : ""
+        acceptLabel: AppTranslation.tr("Save", "Ruaj")
+        rejectLabel: AppTranslation.tr("Cancel", "Anulo")
         onAccepted: pane.model.saveAttachment(attachmentIndex, selectedFile)
         onRejected: pane.model.saveAttachment(attachmentIndex, "")
     }
@@ -326,6 +328,7 @@ Item {
             model.openAttachment(index)
         } else {
             saveDialog.attachmentIndex = index
+            saveDialog.currentFolder = model.saveFolder
             saveDialog.selectedFile = saveDialog.currentFolder + "/" + model.suggestedFileName(index)
             saveDialog.open()
         }

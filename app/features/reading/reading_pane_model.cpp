@@ -17,8 +17,11 @@
 
 #include <QClipboard>
 #include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 ReadingPaneModel::ReadingPaneModel(QObject *parent) : QObject(parent), m_attachments(this) {}
 
@@ -231,6 +234,14 @@ QString ReadingPaneModel::accountColor() const
 QString ReadingPaneModel::accountEmail() const
 {
     return m_item ? m_item->accountEmail() : QString();
+}
+
+QUrl ReadingPaneModel::saveFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QUrl::fromLocalFile(folder);
 }
 
 QString ReadingPaneModel::saveDialogTitle() const

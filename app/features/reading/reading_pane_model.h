@@ -60,6 +60,8 @@ class ReadingPaneModel : public QObject {
     Q_PROPERTY(bool blockTrackingPixels READ blockTrackingPixels NOTIFY changed)
     Q_PROPERTY(bool confirmExternalLinks READ confirmExternalLinks NOTIFY changed)
     Q_PROPERTY(QString saveDialogTitle READ saveDialogTitle NOTIFY changed)
+    // Where the save dialog starts: the user's downloads folder (the home folder where there is none).
+    Q_PROPERTY(QUrl saveFolder READ saveFolder CONSTANT)
     // Set by the pane from AppTranslation.albanian: the C++ texts are read again when it changes.
     Q_PROPERTY(bool albanian READ albanian WRITE setAlbanian NOTIFY changed)
 
@@ -121,6 +123,7 @@ public:
     bool blockTrackingPixels() const { return m_blockTrackingPixels; }
     bool confirmExternalLinks() const { return m_confirmExternalLinks; }
     QString saveDialogTitle() const;
+    static QUrl saveFolder();
     bool albanian() const { return m_albanian; }
     void setAlbanian(bool albanian);
     const QSet<QString> &busyAttachmentKeys() const { return m_busyKeys; }

@@ -7,6 +7,7 @@
 #include "features/reading/reading_pane_model.h"
 #include "reading_pane_fixture.h"
 #include "reading_test_message.h"
+#include "support/material_icon_check.h"
 #include "support/test_env.h"
 
 #include <QQmlComponent>
@@ -133,6 +134,8 @@ private slots:
         QVERIFY(warning && warning->isVisible());
         QCOMPARE(warning->property("text").toString(),
                  albanian ? QStringLiteral("Paralajmërim sigurie") : QStringLiteral("Security warning"));
+        // Every icon on the pane (toolbar, details toggle, cards, reply buttons) has its glyph.
+        QCOMPARE(iconsWithoutGlyph(pane.window.contentItem()), QStringList());
         pane.shoot(QStringLiteral("reading_expanded") + suffix);
     }
 

@@ -23,7 +23,7 @@ Item {
                             : (area.containsMouse ? Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.08)
                                                   : "transparent")
     }
-    HomeIcon {
+    MaterialIcon {
         anchors.centerIn: parent
         name: button.icon
         color: button.color

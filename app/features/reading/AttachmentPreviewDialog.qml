@@ -32,7 +32,7 @@ Popup {
                 id: closeButton
                 objectName: "previewCloseButton"
                 anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-                glyph: "\u2715"
+                icon: "close"
                 onClicked: dialog.close()
             }
             Text {
@@ -49,7 +49,7 @@ Popup {
                 id: saveButton
                 objectName: "previewSaveButton"
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                glyph: "\u2B07"
+                icon: "save"
                 tip: AppTranslation.tr("Save", "Ruaj")
                 onClicked: dialog.saveRequested(dialog.preview.index)
             }

@@ -31,13 +31,17 @@ Item {
     }
     MouseArea {
         id: area
+        // A press hides the tooltip until the pointer leaves: it would otherwise cover the menu the press opens.
+        property bool tipDismissed: false
         anchors.fill: parent
         hoverEnabled: true
         enabled: button.enabled
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
+        onPressed: tipDismissed = true
+        onContainsMouseChanged: if (!containsMouse) tipDismissed = false
     }
-    ToolTip.visible: tooltip !== "" && area.containsMouse
+    ToolTip.visible: tooltip !== "" && area.containsMouse && !area.tipDismissed
     ToolTip.text: tooltip
     ToolTip.delay: 500
 }

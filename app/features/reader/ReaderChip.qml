@@ -40,12 +40,16 @@ Rectangle {
     }
     MouseArea {
         id: area
+        // A press hides the tooltip until the pointer leaves: it would otherwise cover the menu the press opens.
+        property bool tipDismissed: false
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.clicked()
+        onPressed: tipDismissed = true
+        onContainsMouseChanged: if (!containsMouse) tipDismissed = false
     }
-    ToolTip.visible: tooltip !== "" && area.containsMouse
+    ToolTip.visible: tooltip !== "" && area.containsMouse && !area.tipDismissed
     ToolTip.text: tooltip
     ToolTip.delay: 500
 }

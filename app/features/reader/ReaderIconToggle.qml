@@ -25,11 +25,15 @@ Rectangle {
     }
     MouseArea {
         id: area
+        // A press hides the tooltip until the pointer leaves: it would otherwise cover the menu the press opens.
+        property bool tipDismissed: false
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: toggle.clicked()
+        onPressed: tipDismissed = true
+        onContainsMouseChanged: if (!containsMouse) tipDismissed = false
     }
-    ToolTip.visible: area.containsMouse && tooltip.length > 0
+    ToolTip.visible: area.containsMouse && tooltip.length > 0 && !area.tipDismissed
     ToolTip.text: tooltip
 }

@@ -26,12 +26,16 @@ Rectangle {
     }
     MouseArea {
         id: mouse
+        // A press hides the tooltip until the pointer leaves: it would otherwise cover the menu the press opens.
+        property bool tipDismissed: false
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
+        onPressed: tipDismissed = true
+        onContainsMouseChanged: if (!containsMouse) tipDismissed = false
     }
-    ToolTip.visible: mouse.containsMouse && tip !== ""
+    ToolTip.visible: mouse.containsMouse && tip !== "" && !mouse.tipDismissed
     ToolTip.text: tip
     ToolTip.delay: 500
 }

@@ -217,6 +217,15 @@ private slots:
         pane.model.previewAttachment(1);
         QTRY_VERIFY(dialog->property("visible").toBool());
         QTRY_VERIFY(pane.shown(QStringLiteral("previewImage")));
+        // A 64×40 picture stays at its size, in the middle of the view.
+        QQuickItem *view = pane.find(QStringLiteral("previewImage"));
+        QQuickItem *image = pane.find(QStringLiteral("previewImageItem"));
+        QVERIFY(view && image);
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(image->size(), QSizeF(64, 40));
+        QCOMPARE(image->property("sourceSize").toSize(), QSize(64, 40));
+        const QPointF centre = image->mapToItem(view, QPointF(32, 20));
+        QCOMPARE(centre, QPointF(view->width() / 2, view->height() / 2));
         pane.shoot(QStringLiteral("reading_preview_image_en"));
     }
 

@@ -93,6 +93,27 @@ private slots:
         QVERIFY(screen->shoot(QStringLiteral("home_snack_") + language));
     }
 
+    // A view without messages keeps the list header at the top and the empty text right under it.
+    void emptyViewKeepsTheHeaderAtTheTop()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 1280);
+        QVERIFY(screen);
+        MailHomeViewModel *vm = screen->viewModel();
+        vm->showSnoozed();
+        QTRY_COMPARE(vm->view(), QStringLiteral("snoozed"));
+        QTRY_VERIFY(!vm->loading() && screen->find(QStringLiteral("listEmptyText")));
+        QCOMPARE(vm->displayCount(), 0);
+        QQuickItem *pane = screen->find(QStringLiteral("messageListPane"));
+        QQuickItem *header = screen->find(QStringLiteral("listHeader"));
+        QQuickItem *empty = screen->find(QStringLiteral("listEmptyText"));
+        QVERIFY(pane && header && empty);
+        const qreal headerTop = header->mapToItem(pane, QPointF(0, 0)).y();
+        QVERIFY2(headerTop <= 20, qPrintable(QString::number(headerTop)));
+        const qreal gap = empty->mapToItem(pane, QPointF(0, 0)).y() - (headerTop + header->height());
+        QVERIFY2(gap >= 0 && gap <= 60, qPrintable(QString::number(gap)));
+        QVERIFY(screen->shoot(QStringLiteral("home_empty_view_en")));
+    }
+
     void resizeHandlesKeepTheBounds()
     {
         auto screen = mailbox(QStringLiteral("en"), 1280);

@@ -114,6 +114,23 @@ private slots:
         QVERIFY(screen->shoot(QStringLiteral("home_empty_view_en")));
     }
 
+    // A subject with an emoji (the demo's junk mail) is drawn with the emoji font; the screenshot shows it.
+    void emojiInASubject()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 1280);
+        QVERIFY(screen);
+        MailHomeViewModel *vm = screen->viewModel();
+        QVERIFY(screen->click(QStringLiteral("accountChevron0"), QStringLiteral("wideSidebar")));
+        QTRY_VERIFY(screen->find(QStringLiteral("folderRow_Junk"), QStringLiteral("wideSidebar")));
+        QVERIFY(screen->click(QStringLiteral("folderRow_Junk"), QStringLiteral("wideSidebar")));
+        QTRY_VERIFY_WITH_TIMEOUT(vm->view() == QLatin1String("folder") && !vm->loading() &&
+                                     vm->rows()->count() > 0,
+                                 kLoadTimeoutMs);
+        QTRY_VERIFY(screen->text(QStringLiteral("rowSubject"), QStringLiteral("mailRow0"))
+                        .contains(QString::fromUtf8("\xF0\x9F\x92\xB0"))); // 💰
+        QVERIFY(screen->shoot(QStringLiteral("home_emoji_subject_en")));
+    }
+
     void resizeHandlesKeepTheBounds()
     {
         auto screen = mailbox(QStringLiteral("en"), 1280);

@@ -24,6 +24,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -209,24 +211,42 @@ private slots:
         pane.shoot(QStringLiteral("reading_preview_text_sq"));
     }
 
+    // A small picture stays at its size; a large one is fitted into the view and decoded at that size. Both
+    // sit in the middle of the view.
+    void imagePreview_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("small") << QSize(64, 40) << "reading_preview_image_en";
+        QTest::newRow("large") << QSize(3000, 2000) << "reading_preview_large_image_en";
+    }
     void imagePreview()
     {
+        QFETCH(QSize, picture);
+        QFETCH(QString, shot);
         Pane pane(QSize(1000, 800), false, false);
-        pane.model.setItem(newsletter());
+        MailMessageItem::Fields fields;
+        fields.subject = QStringLiteral("Photo");
+        const QByteArray png = ReadingTestMessage::pngBytes(picture);
+        fields.attachments = {
+            MailAttachmentItem{QStringLiteral("foto.png"), QStringLiteral("image/png"), png.size(), png}};
+        pane.model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"), MailMessageItem(fields)));
         QObject *dialog = pane.popup(QStringLiteral("attachmentPreviewDialog"));
-        pane.model.previewAttachment(1);
+        pane.model.previewAttachment(0);
         QTRY_VERIFY(dialog->property("visible").toBool());
         QTRY_VERIFY(pane.shown(QStringLiteral("previewImage")));
-        // A 64×40 picture stays at its size, in the middle of the view.
         QQuickItem *view = pane.find(QStringLiteral("previewImage"));
         QQuickItem *image = pane.find(QStringLiteral("previewImageItem"));
         QVERIFY(view && image);
         QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
-        QCOMPARE(image->size(), QSizeF(64, 40));
-        QCOMPARE(image->property("sourceSize").toSize(), QSize(64, 40));
-        const QPointF centre = image->mapToItem(view, QPointF(32, 20));
+        const double scale =
+            std::min({1.0, view->width() / picture.width(), view->height() / picture.height()});
+        const QSizeF shown(picture.width() * scale, picture.height() * scale);
+        QCOMPARE(image->size(), shown);
+        QCOMPARE(image->property("sourceSize").toSize(), shown.toSize());
+        const QPointF centre = image->mapToItem(view, QPointF(image->width() / 2, image->height() / 2));
         QCOMPARE(centre, QPointF(view->width() / 2, view->height() / 2));
-        pane.shoot(QStringLiteral("reading_preview_image_en"));
+        pane.shoot(shot);
     }
 
     void pdfPreview()

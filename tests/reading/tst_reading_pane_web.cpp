@@ -42,7 +42,7 @@ private slots:
     }
 
     // A toolbar button's tooltip lies over the web view (it is a popup of the window's overlay, above every
-    // item); pressing the button that opens the More menu puts its tooltip away, so it never covers the menu.
+    // item); while the More menu is open no tooltip shows, so none covers the menu.
     void tooltipsOverTheWebViewNotOverMenus()
     {
         Pane pane(QSize(1000, 800), false, false);
@@ -90,10 +90,20 @@ private slots:
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         QTRY_VERIFY(!tip->property("visible").toBool());
-        // Still over the button, its tooltip stays away while the menu is open.
-        QQmlExpression shown(qmlContext(more), more, QStringLiteral("ToolTip.visible"));
-        QCOMPARE(shown.evaluate().toBool(), false);
+        // While the menu is open, every tooltip stays away (OpenMenus.any gates them); once it is closed, the
+        // hovered button's tooltip shows again.
+        const auto menusOpen = [more] {
+            QQmlExpression any(qmlContext(more), more, QStringLiteral("OpenMenus.any"));
+            return any.evaluate().toBool();
+        };
+        QVERIFY(menusOpen());
+        hover(flag);
         pane.shoot(QStringLiteral("reading_web_more_menu_en"));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(!menusOpen());
+        QTRY_VERIFY(tip->property("visible").toBool() &&
+                    tip->property("text").toString() == QLatin1String("Add flag"));
     }
 
     // Opening the details puts the header above the reader with its compact toolbar.

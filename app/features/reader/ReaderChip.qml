@@ -40,7 +40,7 @@ Rectangle {
     }
     MouseArea {
         id: area
-        // A press hides the tooltip until the pointer leaves: it would otherwise cover the menu the press opens.
+        // A press hides the tooltip until the pointer leaves, so that it covers nothing the press opens.
         property bool tipDismissed: false
         anchors.fill: parent
         hoverEnabled: true
@@ -49,7 +49,7 @@ Rectangle {
         onPressed: tipDismissed = true
         onContainsMouseChanged: if (!containsMouse) tipDismissed = false
     }
-    ToolTip.visible: tooltip !== "" && area.containsMouse && !area.tipDismissed
+    ToolTip.visible: tooltip !== "" && area.containsMouse && !area.tipDismissed && !OpenMenus.any
     ToolTip.text: tooltip
     ToolTip.delay: 500
 }

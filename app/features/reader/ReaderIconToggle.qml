@@ -25,7 +25,7 @@ Rectangle {
     }
     MouseArea {
         id: area
-        // A press hides the tooltip until the pointer leaves: it would otherwise cover the menu the press opens.
+        // A press hides the tooltip until the pointer leaves, so that it covers nothing the press opens.
         property bool tipDismissed: false
         anchors.fill: parent
         hoverEnabled: true
@@ -34,6 +34,6 @@ Rectangle {
         onPressed: tipDismissed = true
         onContainsMouseChanged: if (!containsMouse) tipDismissed = false
     }
-    ToolTip.visible: area.containsMouse && tooltip.length > 0 && !area.tipDismissed
+    ToolTip.visible: area.containsMouse && tooltip.length > 0 && !area.tipDismissed && !OpenMenus.any
     ToolTip.text: tooltip
 }

@@ -26,7 +26,7 @@ Rectangle {
     }
     MouseArea {
         id: mouse
-        // A press hides the tooltip until the pointer leaves: it would otherwise cover the menu the press opens.
+        // A press hides the tooltip until the pointer leaves, so that it covers nothing the press opens.
         property bool tipDismissed: false
         anchors.fill: parent
         hoverEnabled: true
@@ -35,7 +35,7 @@ Rectangle {
         onPressed: tipDismissed = true
         onContainsMouseChanged: if (!containsMouse) tipDismissed = false
     }
-    ToolTip.visible: mouse.containsMouse && tip !== "" && !mouse.tipDismissed
+    ToolTip.visible: mouse.containsMouse && tip !== "" && !mouse.tipDismissed && !OpenMenus.any
     ToolTip.text: tip
     ToolTip.delay: 500
 }

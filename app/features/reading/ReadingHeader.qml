@@ -77,7 +77,7 @@ Column {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: (mouse) => addressMenu.popup(mouse.x, mouse.y)
             }
-            Menu {
+            AppMenu {
                 id: addressMenu
                 objectName: "readingAddressMenu"
                 MenuItem {

@@ -65,7 +65,7 @@ Item {
             icon: "more"
             tip: AppTranslation.tr("More", "Më shumë")
             onClicked: moreMenu.open()
-            Menu {
+            AppMenu {
                 id: moreMenu
                 objectName: "readingMoreMenu"
                 y: moreButton.height

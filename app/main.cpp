@@ -7,6 +7,7 @@
 #include "core/keychain_secure_store.h"
 #include "core/log.h"
 #include "core/uncaught_errors.h"
+#include "features/icons/material_icons.h"
 #include "features/shell/system_theme_watcher.h"
 #include "features/shell/vontari_mail_app.h"
 
@@ -73,6 +74,9 @@ QCoro::Task<void> startApplication(AppEntryContext context)
     QQmlEngine &engine = *context.engine;
     QQuickWindow &window = *context.window;
     prepareWindow(window, startsMinimized(context.arguments));
+
+    // The screens' icon font, registered once before any screen is built.
+    MaterialIcons::family();
 
     // The screens compile on the QML loader thread while the services start and the settings arrive.
     const std::unique_ptr<QQmlComponent> rootScreen = preloadRootScreen(engine);

@@ -224,6 +224,11 @@ class DemoProviderTest(unittest.TestCase):
         status, content_type, body = self.request("GET", f"/api/avatar.php?h={known}&d=vontari.test", app_key=False)
         self.assertEqual((status, content_type), (200, "image/png"))
         self.assertTrue(body.startswith(b"\x89PNG"))
+        self.assertEqual(body[16:24], (128).to_bytes(4, "big") * 2)  # IHDR width and height
+        other = hashlib.sha256(b"arta.hoxha@example.com").hexdigest()
+        other_body = self.request("GET", f"/api/avatar.php?h={other}&d=example.com", app_key=False)[2]
+        self.assertTrue(other_body.startswith(b"\x89PNG"))
+        self.assertNotEqual(other_body, body)
         unknown = hashlib.sha256(b"stranger@example.com").hexdigest()
         self.assertEqual(self.request("GET", f"/api/avatar.php?h={unknown}&d=example.com", app_key=False)[0], 404)
 

@@ -1,6 +1,7 @@
 #include "home_walk.h"
 
 #include "features/mailbox/mail_home_view_model.h"
+#include "support/material_icon_check.h"
 
 #include <QQuickItem>
 
@@ -40,6 +41,7 @@ void HomeWalk::seeAllInboxes()
     }
     QVERIFY(screen.find(QStringLiteral("mailRow0")));
     QVERIFY(!screen.text(QStringLiteral("rowSubject"), QStringLiteral("mailRow0")).isEmpty());
+    QCOMPARE(iconsWithoutGlyph(screen.window.contentItem()), QStringList());
     QVERIFY(shoot(QStringLiteral("inbox")));
 }
 
@@ -57,6 +59,7 @@ void HomeWalk::openSentFromSidebar()
     QVERIFY(screen.click(QStringLiteral("accountChevron0"), sidebar));
     QTRY_VERIFY(screen.find(QStringLiteral("folderRow_Sent"), sidebar));
     QVERIFY(screen.find(QStringLiteral("accountUnreadRow0"), sidebar));
+    QCOMPARE(iconsWithoutGlyph(screen.window.contentItem()), QStringList()); // the folders' icons too
     QVERIFY(shoot(QStringLiteral("sidebar")));
     QVERIFY(screen.click(QStringLiteral("folderRow_Sent"), sidebar));
     QTRY_COMPARE(vm->view(), QStringLiteral("folder"));
@@ -78,6 +81,7 @@ void HomeWalk::openFirstRow()
     QCOMPARE(screen.find(QStringLiteral("messageListPane")) != nullptr, !narrow);
     QCOMPARE(screen.find(QStringLiteral("homeAppBar")) != nullptr, !wide && !narrow);
     QCOMPARE(screen.find(QStringLiteral("composeButton")) != nullptr, wide);
+    QCOMPARE(iconsWithoutGlyph(screen.window.contentItem()), QStringList());
 }
 
 void HomeWalk::closeMessage()

@@ -93,6 +93,44 @@ private slots:
         QVERIFY(screen->shoot(QStringLiteral("home_snack_") + language));
     }
 
+    // A view without messages keeps the list header at the top and the empty text right under it.
+    void emptyViewKeepsTheHeaderAtTheTop()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 1280);
+        QVERIFY(screen);
+        MailHomeViewModel *vm = screen->viewModel();
+        vm->showSnoozed();
+        QTRY_COMPARE(vm->view(), QStringLiteral("snoozed"));
+        QTRY_VERIFY(!vm->loading() && screen->find(QStringLiteral("listEmptyText")));
+        QCOMPARE(vm->displayCount(), 0);
+        QQuickItem *pane = screen->find(QStringLiteral("messageListPane"));
+        QQuickItem *header = screen->find(QStringLiteral("listHeader"));
+        QQuickItem *empty = screen->find(QStringLiteral("listEmptyText"));
+        QVERIFY(pane && header && empty);
+        const qreal headerTop = header->mapToItem(pane, QPointF(0, 0)).y();
+        QVERIFY2(headerTop <= 20, qPrintable(QString::number(headerTop)));
+        const qreal gap = empty->mapToItem(pane, QPointF(0, 0)).y() - (headerTop + header->height());
+        QVERIFY2(gap >= 0 && gap <= 60, qPrintable(QString::number(gap)));
+        QVERIFY(screen->shoot(QStringLiteral("home_empty_view_en")));
+    }
+
+    // A subject with an emoji (the demo's junk mail) is drawn with the emoji font; the screenshot shows it.
+    void emojiInASubject()
+    {
+        auto screen = mailbox(QStringLiteral("en"), 1280);
+        QVERIFY(screen);
+        MailHomeViewModel *vm = screen->viewModel();
+        QVERIFY(screen->click(QStringLiteral("accountChevron0"), QStringLiteral("wideSidebar")));
+        QTRY_VERIFY(screen->find(QStringLiteral("folderRow_Junk"), QStringLiteral("wideSidebar")));
+        QVERIFY(screen->click(QStringLiteral("folderRow_Junk"), QStringLiteral("wideSidebar")));
+        QTRY_VERIFY_WITH_TIMEOUT(vm->view() == QLatin1String("folder") && !vm->loading() &&
+                                     vm->rows()->count() > 0,
+                                 kLoadTimeoutMs);
+        QTRY_VERIFY(screen->text(QStringLiteral("rowSubject"), QStringLiteral("mailRow0"))
+                        .contains(QString::fromUtf8("\xF0\x9F\x92\xB0"))); // 💰
+        QVERIFY(screen->shoot(QStringLiteral("home_emoji_subject_en")));
+    }
+
     void resizeHandlesKeepTheBounds()
     {
         auto screen = mailbox(QStringLiteral("en"), 1280);

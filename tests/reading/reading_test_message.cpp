@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-QByteArray ReadingTestMessage::pngBytes()
+QByteArray ReadingTestMessage::pngBytes(QSize size)
 {
-    QImage image(64, 40, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(0x0B, 0x45, 0xB5));
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -3,6 +3,7 @@
 #include "models/mail_message_item.h"
 
 #include <QByteArray>
+#include <QSize>
 
 // Real messages for the reading pane's tests, parsed by the mail layer from MIME text.
 namespace ReadingTestMessage {
@@ -13,7 +14,7 @@ QByteArray newsletterMime();
 // A short HTML message without attachments.
 QByteArray htmlMime();
 MailMessageItem parse(const QByteArray &mime, qint64 uid);
-// A small real PNG image.
-QByteArray pngBytes();
+// A real PNG image in one colour (64×40 unless told).
+QByteArray pngBytes(QSize size = QSize(64, 40));
 
 } // namespace ReadingTestMessage

@@ -7,6 +7,7 @@
 #include "features/reading/reading_pane_model.h"
 #include "reading_pane_fixture.h"
 #include "reading_test_message.h"
+#include "support/material_icon_check.h"
 #include "support/test_env.h"
 
 #include <QQmlComponent>
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -133,6 +136,8 @@ private slots:
         QVERIFY(warning && warning->isVisible());
         QCOMPARE(warning->property("text").toString(),
                  albanian ? QStringLiteral("Paralajmërim sigurie") : QStringLiteral("Security warning"));
+        // Every icon on the pane (toolbar, details toggle, cards, reply buttons) has its glyph.
+        QCOMPARE(iconsWithoutGlyph(pane.window.contentItem()), QStringList());
         pane.shoot(QStringLiteral("reading_expanded") + suffix);
     }
 
@@ -206,15 +211,42 @@ private slots:
         pane.shoot(QStringLiteral("reading_preview_text_sq"));
     }
 
+    // A small picture stays at its size; a large one is fitted into the view and decoded at that size. Both
+    // sit in the middle of the view.
+    void imagePreview_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("small") << QSize(64, 40) << "reading_preview_image_en";
+        QTest::newRow("large") << QSize(3000, 2000) << "reading_preview_large_image_en";
+    }
     void imagePreview()
     {
+        QFETCH(QSize, picture);
+        QFETCH(QString, shot);
         Pane pane(QSize(1000, 800), false, false);
-        pane.model.setItem(newsletter());
+        MailMessageItem::Fields fields;
+        fields.subject = QStringLiteral("Photo");
+        const QByteArray png = ReadingTestMessage::pngBytes(picture);
+        fields.attachments = {
+            MailAttachmentItem{QStringLiteral("foto.png"), QStringLiteral("image/png"), png.size(), png}};
+        pane.model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"), MailMessageItem(fields)));
         QObject *dialog = pane.popup(QStringLiteral("attachmentPreviewDialog"));
-        pane.model.previewAttachment(1);
+        pane.model.previewAttachment(0);
         QTRY_VERIFY(dialog->property("visible").toBool());
         QTRY_VERIFY(pane.shown(QStringLiteral("previewImage")));
-        pane.shoot(QStringLiteral("reading_preview_image_en"));
+        QQuickItem *view = pane.find(QStringLiteral("previewImage"));
+        QQuickItem *image = pane.find(QStringLiteral("previewImageItem"));
+        QVERIFY(view && image);
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        const double scale =
+            std::min({1.0, view->width() / picture.width(), view->height() / picture.height()});
+        const QSizeF shown(picture.width() * scale, picture.height() * scale);
+        QCOMPARE(image->size(), shown);
+        QCOMPARE(image->property("sourceSize").toSize(), shown.toSize());
+        const QPointF centre = image->mapToItem(view, QPointF(image->width() / 2, image->height() / 2));
+        QCOMPARE(centre, QPointF(view->width() / 2, view->height() / 2));
+        pane.shoot(shot);
     }
 
     void pdfPreview()

@@ -4,6 +4,7 @@
 #include "core/mail_core/cache/attachment_cache_manager.h"
 #include "core/mailbox/reading/attachment_service.h"
 #include "core/mailbox/reading/reading_pane_texts.h"
+#include "features/reading/image_preview_fit.h"
 #include "features/reading/reading_pane_model.h"
 #include "reading_test_message.h"
 #include "recording_attachment_service.h"
@@ -185,6 +186,45 @@ private slots:
         QVERIFY(!model.bodyLoading());
     }
 
+    // An image preview is never shown past 1:1; a larger image is fitted into the view and decoded at the
+    // size it is shown.
+    void imagePreviewFit_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QSizeF>("view");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSizeF>("shown");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("small: 1:1") << QSize(64, 48) << QSizeF(800, 600) << 1.0 << QSizeF(64, 48)
+                                    << QSize(64, 48);
+        QTest::newRow("exactly the view")
+            << QSize(800, 600) << QSizeF(800, 600) << 1.0 << QSizeF(800, 600) << QSize(800, 600);
+        QTest::newRow("large: fitted")
+            << QSize(4000, 3000) << QSizeF(800, 600) << 0.2 << QSizeF(800, 600) << QSize(800, 600);
+        QTest::newRow("huge: fitted, decoded small")
+            << QSize(20000, 20000) << QSizeF(800, 600) << 0.03 << QSizeF(600, 600) << QSize(600, 600);
+        QTest::newRow("wide: width decides")
+            << QSize(1600, 200) << QSizeF(800, 600) << 0.5 << QSizeF(800, 100) << QSize(800, 100);
+        QTest::newRow("a sliver keeps a pixel")
+            << QSize(8000, 2) << QSizeF(800, 600) << 0.1 << QSizeF(800, 0.2) << QSize(800, 1);
+        QTest::newRow("taller than the view only")
+            << QSize(300, 1200) << QSizeF(800, 600) << 0.5 << QSizeF(150, 600) << QSize(150, 600);
+        QTest::newRow("no view yet") << QSize(64, 48) << QSizeF(0, 0) << 0.0 << QSizeF() << QSize();
+        QTest::newRow("no image size") << QSize() << QSizeF(800, 600) << 0.0 << QSizeF() << QSize();
+    }
+    void imagePreviewFit()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QSizeF, view);
+        QFETCH(double, scale);
+        QFETCH(QSizeF, shown);
+        QFETCH(QSize, decoded);
+        const ImagePreviewLayout layout = ImagePreviewLayout::fit(image, view);
+        QVERIFY2(qAbs(layout.scale - scale) < 1e-9, qPrintable(QString::number(layout.scale)));
+        QCOMPARE(layout.shownSize, shown);
+        QCOMPARE(layout.decodeSize, decoded);
+    }
+
     void openPreviewAndSave()
     {
         Services services;
@@ -215,6 +255,12 @@ private slots:
                     .toString()
                     .startsWith(QStringLiteral("attachment-raporti.pdf")));
         QVERIFY(pdf.value(QStringLiteral("source")).toUrl().isLocalFile());
+
+        // An image comes with its size, read from its header.
+        run(model._previewAttachment(1));
+        const QVariantMap image = previews.at(2).at(0).toMap();
+        QCOMPARE(image.value(QStringLiteral("kind")).toString(), QStringLiteral("image"));
+        QCOMPARE(image.value(QStringLiteral("imageSize")).toSize(), QSize(64, 40));
 
         run(model._saveAttachment(1, QString()));
         QCOMPARE(snacks.takeFirst().at(0).toString(), QStringLiteral("Saving was cancelled."));

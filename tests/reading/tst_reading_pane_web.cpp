@@ -1,9 +1,10 @@
 // The reading pane with the embedded web view (Qt WebEngine, offscreen): an HTML message fills the pane
-// under the header overlay, and scrolling the reader hides and shows the header.
+// under the header overlay, scrolling the reader hides and shows the header, and tooltips lie over the view.
 #include "reading_pane_fixture.h"
 #include "reading_test_message.h"
 
 #include <QGuiApplication>
+#include <QQmlExpression>
 #include <QQuickStyle>
 #include <QtWebEngineQuick>
 
@@ -38,6 +39,71 @@ private slots:
         QTRY_VERIFY((pane.model.onReaderScroll(0), !pane.model.readerHeaderHidden()));
         QTRY_COMPARE(overlay->y(), 0.0);
         QVERIFY(overlay->isEnabled());
+    }
+
+    // A toolbar button's tooltip lies over the web view (it is a popup of the window's overlay, above every
+    // item); while the More menu is open no tooltip shows, so none covers the menu.
+    void tooltipsOverTheWebViewNotOverMenus()
+    {
+        Pane pane(QSize(1000, 800), false, false);
+        pane.model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"),
+                                           ReadingTestMessage::parse(ReadingTestMessage::htmlMime(), 9)));
+        QTRY_VERIFY(pane.shown(QStringLiteral("mailHtmlWebView")));
+        QQuickItem *web = pane.find(QStringLiteral("mailHtmlWebView"));
+        QTRY_VERIFY(web->parentItem()->property("loadCount").toInt() > 0);
+
+        const auto toolTipOf = [](QQuickItem *button) {
+            QQmlExpression expression(qmlContext(button), button, QStringLiteral("ToolTip.toolTip"));
+            return expression.evaluate().value<QObject *>();
+        };
+        const auto hover = [&pane](QQuickItem *item) {
+            QTest::mouseMove(&pane.window,
+                             item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        QQuickItem *flag = pane.find(QStringLiteral("readingFlagButton"));
+        QVERIFY(flag);
+        hover(flag);
+        QObject *tip = toolTipOf(flag);
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("visible").toBool() && tip->property("opacity").toReal() == 1.0);
+        QCOMPARE(tip->property("text").toString(), QStringLiteral("Add flag"));
+        auto *background = tip->property("background").value<QQuickItem *>();
+        QVERIFY(background);
+        const QRectF tipRect = background->mapRectToScene(background->boundingRect());
+        const QRectF webRect = web->mapRectToScene(web->boundingRect());
+        QVERIFY(tipRect.intersects(webRect));
+        // Where the tooltip is, the screen shows the tooltip's dark grey, not the page or the header.
+        const QImage frame = pane.window.grabWindow();
+        const QPoint inside =
+            QPointF(tipRect.left() + 3, tipRect.center().y()).toPoint() * frame.devicePixelRatio();
+        QVERIFY2(qGray(frame.pixel(inside)) < 128, qPrintable(QString::number(frame.pixel(inside), 16)));
+        pane.shoot(QStringLiteral("reading_web_tooltip_en"));
+
+        QQuickItem *more = pane.find(QStringLiteral("readingMoreButton"));
+        QVERIFY(more);
+        hover(more);
+        QTRY_VERIFY(tip->property("visible").toBool() &&
+                    tip->property("text").toString() == QLatin1String("More"));
+        pane.click(QStringLiteral("readingMoreButton"));
+        QObject *menu = pane.root->findChild<QObject *>(QStringLiteral("readingMoreMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY(!tip->property("visible").toBool());
+        // While the menu is open, every tooltip stays away (OpenMenus.any gates them); once it is closed, the
+        // hovered button's tooltip shows again.
+        const auto menusOpen = [more] {
+            QQmlExpression any(qmlContext(more), more, QStringLiteral("OpenMenus.any"));
+            return any.evaluate().toBool();
+        };
+        QVERIFY(menusOpen());
+        hover(flag);
+        pane.shoot(QStringLiteral("reading_web_more_menu_en"));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(!menusOpen());
+        QTRY_VERIFY(tip->property("visible").toBool() &&
+                    tip->property("text").toString() == QLatin1String("Add flag"));
     }
 
     // Opening the details puts the header above the reader with its compact toolbar.

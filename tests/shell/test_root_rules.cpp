@@ -1,7 +1,11 @@
+#include "features/shell/open_menus.h"
 #include "features/shell/root_gate.h"
 #include "features/shell/root_theme.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(RootGate)
 
@@ -123,6 +127,27 @@ private slots:
                  QColor(Qt::black));
         QVERIFY(computeRootTheme(settings, QStringLiteral("system"), true).dark);
         QVERIFY(!computeRootTheme(settings, QStringLiteral("system"), false).dark);
+    }
+
+    // Tooltips wait while any menu is open; a menu that goes away while open no longer counts.
+    void openMenus()
+    {
+        OpenMenus menus;
+        QSignalSpy changes(&menus, &OpenMenus::anyChanged);
+        QObject first;
+        auto second = std::make_unique<QObject>();
+        menus.setOpen(&first, true);
+        menus.setOpen(&first, true);
+        menus.setOpen(second.get(), true);
+        QVERIFY(menus.any());
+        QCOMPARE(changes.size(), 1);
+        menus.setOpen(&first, false);
+        QVERIFY(menus.any());
+        second.reset(); // destroyed while open
+        QVERIFY(!menus.any());
+        QCOMPARE(changes.size(), 2);
+        menus.setOpen(&first, false);
+        QCOMPARE(changes.size(), 2);
     }
 };
 

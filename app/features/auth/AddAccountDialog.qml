@@ -56,11 +56,11 @@ Popup {
                 implicitHeight: 44
                 radius: 14
                 color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, Theme.dark ? 0.3 : 0.12)
-                Text {
+                MaterialIcon {
                     anchors.centerIn: parent
-                    text: "✉"
+                    name: "mail"
                     color: Theme.primary
-                    font.pixelSize: 24
+                    size: 24
                 }
             }
             ColumnLayout {
@@ -95,13 +95,11 @@ Popup {
                     radius: 18
                     color: closeButton.hovered ? Qt.rgba(0, 0, 0, 0.07) : "transparent"
                 }
-                contentItem: Text {
-                    text: "✕"
+                contentItem: MaterialIcon {
+                    name: "close"
                     color: Theme.mutedText
                     opacity: closeButton.enabled ? 1 : 0.4
-                    font.pixelSize: 16
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                    size: 20
                 }
                 ToolTip.visible: hovered
                 ToolTip.text: AppTranslation.tr("Close", "Mbyll")

@@ -71,12 +71,10 @@ Rectangle {
                                 radius: 13
                                 color: forget.hovered ? Qt.rgba(0, 0, 0, 0.08) : "transparent"
                             }
-                            contentItem: Text {
-                                text: "✕"
+                            contentItem: MaterialIcon {
+                                name: "close"
                                 color: Theme.mutedText
-                                font.pixelSize: 13
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
+                                size: 16
                             }
                             ToolTip.visible: hovered
                             ToolTip.text: AppTranslation.tr("Forget on this device", "Harroje në këtë pajisje")

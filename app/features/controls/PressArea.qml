@@ -10,12 +10,18 @@ MouseArea {
     property string name
     property var role: Accessible.Button
     signal activated()
+    // Whether the control's tooltip may show: the pointer is on it, no menu is open, and it was not pressed
+    // since the pointer came (a press hides the tooltip, so that it covers nothing the press opens).
+    readonly property bool tipShown: containsMouse && !tipDismissed && !OpenMenus.any
+    property bool tipDismissed: false
 
     anchors.fill: parent
     hoverEnabled: true
     cursorShape: Qt.PointingHandCursor
     activeFocusOnTab: enabled
     onClicked: area.activated()
+    onPressed: tipDismissed = true
+    onContainsMouseChanged: if (!containsMouse) tipDismissed = false
     Keys.onSpacePressed: area.activated()
     Keys.onReturnPressed: area.activated()
     Keys.onEnterPressed: area.activated()

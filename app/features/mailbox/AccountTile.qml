@@ -59,7 +59,7 @@ ColumnLayout {
                 objectName: "accountChevron" + tile.index
                 width: 32
                 height: 32
-                HomeIcon {
+                MaterialIcon {
                     anchors.centerIn: parent
                     name: "chevron"
                     color: Theme.mutedText

@@ -15,7 +15,7 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 10
-        HomeIcon { name: "pen"; color: "white"; size: 18 }
+        MaterialIcon { name: "pen"; color: "white"; size: 18 }
         Text {
             id: label
             objectName: "composeLabel"

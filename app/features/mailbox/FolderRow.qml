@@ -22,7 +22,7 @@ Rectangle {
         anchors.leftMargin: 40
         anchors.rightMargin: 12
         spacing: 10
-        HomeIcon {
+        MaterialIcon {
             name: row.icon
             size: 16
             color: row.highlighted ? Theme.primary : Theme.mutedText

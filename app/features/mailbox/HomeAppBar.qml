@@ -56,7 +56,7 @@ Rectangle {
             icon: "more"
             tooltip: AppTranslation.tr("More options", "Më shumë opsione")
             onClicked: moreMenu.open()
-            Menu {
+            AppMenu {
                 id: moreMenu
                 objectName: "appBarMoreMenu"
                 y: more.height

@@ -21,7 +21,7 @@ Item {
                             : (area.containsMouse ? Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.08)
                                                   : "transparent")
     }
-    HomeIcon {
+    MaterialIcon {
         anchors.centerIn: parent
         name: button.icon
         color: button.color
@@ -33,7 +33,7 @@ Item {
         name: button.tooltip
         onActivated: button.clicked()
     }
-    ToolTip.visible: tooltip !== "" && area.containsMouse
+    ToolTip.visible: tooltip !== "" && area.tipShown
     ToolTip.text: tooltip
     ToolTip.delay: 500
 }

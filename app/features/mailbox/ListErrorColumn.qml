@@ -8,7 +8,7 @@ ColumnLayout {
     property string text: ""
     signal retry()
     spacing: 14
-    HomeIcon {
+    MaterialIcon {
         Layout.alignment: Qt.AlignHCenter
         name: "cloudOff"
         size: 52

@@ -155,8 +155,8 @@ Item {
                         font.weight: row.unread ? Font.Black : Font.DemiBold
                         color: Theme.text
                     }
-                    HomeIcon { visible: row.pinned; name: "pin"; size: 14; color: Theme.primary }
-                    HomeIcon { visible: row.snoozed; name: "snooze"; size: 14; color: Theme.primary }
+                    MaterialIcon { visible: row.pinned; name: "pin"; size: 14; color: Theme.primary }
+                    MaterialIcon { visible: row.snoozed; name: "snooze"; size: 14; color: Theme.primary }
                     Text {
                         objectName: "rowDate"
                         text: row.date

@@ -60,12 +60,15 @@ Rectangle {
             onSearch: pane.search()
             onRefresh: pane.vm.refresh()
         }
+        // Takes the rest of the height while the list is hidden, so that the header stays at the top.
         Text {
             objectName: "listEmptyText"
             Layout.fillWidth: true
+            Layout.fillHeight: true
             Layout.topMargin: 40
             visible: pane.vm.displayCount === 0
             horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignTop
             wrapMode: Text.WordWrap
             text: AppTranslation.tr("There are no emails in this view.", "Nuk ka email-e në këtë pamje.")
             color: Theme.mutedText

@@ -31,7 +31,7 @@ Item {
             lastX = x
         }
     }
-    ToolTip.visible: area.containsMouse && !area.pressed
+    ToolTip.visible: area.containsMouse && !area.pressed && !OpenMenus.any
     ToolTip.text: tooltip
     ToolTip.delay: 600
 }

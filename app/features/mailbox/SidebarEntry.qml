@@ -25,7 +25,7 @@ Rectangle {
         anchors.leftMargin: 12 + entry.indent
         anchors.rightMargin: 12
         spacing: 12
-        HomeIcon {
+        MaterialIcon {
             name: entry.icon
             color: entry.textColorError ? "#B3261E" : (entry.highlighted ? Theme.primary : entry.iconColor)
             Layout.preferredWidth: 22

@@ -27,7 +27,7 @@ RowLayout {
         color: Theme.primary
         tooltip: AppTranslation.tr("New", "E re")
         onClicked: newMenu.open()
-        Menu {
+        AppMenu {
             id: newMenu
             objectName: "sidebarNewMenu"
             y: plus.height

@@ -22,7 +22,7 @@ Rectangle {
         anchors.rightMargin: 24
         layoutDirection: background.leftToRight ? Qt.LeftToRight : Qt.RightToLeft
         spacing: 10
-        HomeIcon {
+        MaterialIcon {
             objectName: "swipeIcon"
             name: background.info.icon || ""
         }

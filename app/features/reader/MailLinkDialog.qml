@@ -91,11 +91,11 @@ Popup {
                 y: 10
                 width: parent.width - 20
                 spacing: 8
-                Text {
+                MaterialIcon {
                     id: warningIcon
-                    text: "\u26A0"
+                    name: "warning"
                     color: warningText.color
-                    font.pixelSize: 18
+                    size: 18
                 }
                 Text {
                     id: warningText

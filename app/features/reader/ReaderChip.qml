@@ -23,14 +23,16 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        Text {
+        MaterialIcon {
             visible: chip.icon.length > 0
-            text: chip.icon
-            font.pixelSize: 15
+            anchors.verticalCenter: parent.verticalCenter
+            name: chip.icon
+            size: 17
             color: Theme.text
         }
         Text {
             visible: !chip.iconOnly
+            anchors.verticalCenter: parent.verticalCenter
             text: chip.label
             font.pixelSize: 13
             color: Theme.text
@@ -41,7 +43,7 @@ Rectangle {
         name: chip.tooltip !== "" ? chip.tooltip : chip.label
         onActivated: chip.clicked()
     }
-    ToolTip.visible: tooltip !== "" && area.containsMouse
+    ToolTip.visible: tooltip !== "" && area.tipShown
     ToolTip.text: tooltip
     ToolTip.delay: 500
 }

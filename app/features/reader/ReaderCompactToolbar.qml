@@ -36,7 +36,7 @@ Item {
         }
         ReaderIconToggle {
             objectName: "readerDarkToggle"
-            icon: "\u263E"
+            icon: "darkMode"
             tooltip: bar.model.texts.darkTooltip
             selected: bar.model.themeMode === "dark"
             onClicked: bar.model.toggleDark()
@@ -44,14 +44,14 @@ Item {
         ReaderIconToggle {
             objectName: "readerImagesToggle"
             visible: bar.model.hasRemoteImages
-            icon: "\uD83D\uDDBC"
+            icon: "image"
             tooltip: bar.model.texts.imagesTooltip
             selected: bar.model.loadRemoteImages
             onClicked: bar.model.loadRemoteImages = !selected
         }
         ReaderIconToggle {
             objectName: "readerPlainTextToggle"
-            icon: "\u00B6"
+            icon: "plainText"
             tooltip: bar.model.texts.plainText
             selected: bar.model.plainTextMode
             onClicked: bar.model.plainTextMode = !selected

@@ -16,9 +16,9 @@ Flow {
         spacing: 4
         Repeater {
             model: [
-                { mode: "original", icon: "\u2728", label: bar.model.texts.original, tip: bar.model.texts.originalTooltip },
-                { mode: "light", icon: "\u2600", label: bar.model.texts.light, tip: bar.model.texts.lightTooltip },
-                { mode: "dark", icon: "\u263E", label: bar.model.texts.dark, tip: bar.model.texts.darkTooltip }
+                { mode: "original", icon: "sparkles", label: bar.model.texts.original, tip: bar.model.texts.originalTooltip },
+                { mode: "light", icon: "lightMode", label: bar.model.texts.light, tip: bar.model.texts.lightTooltip },
+                { mode: "dark", icon: "darkMode", label: bar.model.texts.dark, tip: bar.model.texts.darkTooltip }
             ]
             delegate: ReaderChip {
                 required property var modelData
@@ -35,7 +35,7 @@ Flow {
     ReaderChip {
         objectName: "readerImagesChip"
         visible: bar.model.hasRemoteImages
-        icon: "\uD83D\uDDBC"
+        icon: "image"
         label: bar.model.texts.imagesChip
         selected: bar.model.loadRemoteImages
         onClicked: bar.model.loadRemoteImages = !selected

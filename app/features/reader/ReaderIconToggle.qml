@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vontari
 
-// A 34×34 toggle of the compact toolbar with an 18-point glyph; drawn in secondary-container colours when selected.
+// A 34×34 toggle of the compact toolbar with an 18-point icon (icon: a name of the icon table, MaterialIcon);
+// drawn in secondary-container colours when selected.
 Rectangle {
     id: toggle
 
@@ -16,10 +17,10 @@ Rectangle {
     radius: 17
     color: selected ? "#D1E0FF" : (area.containsMouse ? "#F2F4F7" : "transparent")
 
-    Text {
+    MaterialIcon {
         anchors.centerIn: parent
-        text: toggle.icon
-        font.pointSize: 18
+        name: toggle.icon
+        size: 24 // 18 points
         color: toggle.selected ? "#00359E" : Theme.text
     }
     PressArea {
@@ -30,6 +31,6 @@ Rectangle {
         Accessible.checked: toggle.selected
         onActivated: toggle.clicked()
     }
-    ToolTip.visible: area.containsMouse && tooltip.length > 0
+    ToolTip.visible: area.tipShown && tooltip.length > 0
     ToolTip.text: tooltip
 }

@@ -18,8 +18,6 @@ Rectangle {
     signal save()
 
     readonly property color errorColor: "#D92D20"
-    readonly property var badges: ({ image: "IMG", pdf: "PDF", text: "TXT", audio: "AUD", video: "VID",
-                                     archive: "ZIP", document: "DOC", spreadsheet: "XLS", file: "FILE" })
 
     implicitWidth: 380
     implicitHeight: 64
@@ -35,13 +33,13 @@ Rectangle {
         height: 40
         radius: 8
         color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
-        Text {
+        MaterialIcon {
+            objectName: "attachmentIcon"
             visible: !card.busy
             anchors.centerIn: parent
-            text: card.badges[card.category] || "FILE"
+            name: card.category || "file" // the icons are named after the categories
             color: Theme.primary
-            font.pixelSize: 11
-            font.weight: Font.Bold
+            size: 24
         }
         BusyIndicator {
             objectName: "attachmentSpinner"
@@ -92,24 +90,24 @@ Rectangle {
             objectName: "attachmentPreviewButton"
             visible: card.canPreview
             enabled: !card.busy
-            glyph: "\u25C9"
-            glyphSize: 15
+            icon: "preview"
+            iconSize: 18
             tip: AppTranslation.tr("Preview", "Parashiko")
             onClicked: card.preview()
         }
         PaneIconButton {
             objectName: "attachmentOpenButton"
             enabled: !card.busy
-            glyph: "\u2197"
-            glyphSize: 15
+            icon: "open"
+            iconSize: 18
             tip: AppTranslation.tr("Open", "Hap")
             onClicked: card.openRequested()
         }
         PaneIconButton {
             objectName: "attachmentSaveButton"
             enabled: !card.busy
-            glyph: "\u2B07"
-            glyphSize: 15
+            icon: "save"
+            iconSize: 18
             tip: AppTranslation.tr("Save", "Ruaj")
             onClicked: card.save()
         }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vontari
 
-// A full-screen preview of an attachment: an image with pan and zoom, a PDF, or the bytes as UTF-8 text.
+// A full-screen preview of an attachment: an image with pan and zoom, a PDF, or the bytes as UTF-8 text. An
+// image is shown at most 1:1 and centred, a larger one fitted into the view and decoded at that size.
 Popup {
     id: dialog
     property var preview: ({})
@@ -34,7 +35,7 @@ Popup {
                 id: closeButton
                 objectName: "previewCloseButton"
                 anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-                glyph: "\u2715"
+                icon: "close"
                 onClicked: dialog.close()
             }
             Text {
@@ -51,7 +52,7 @@ Popup {
                 id: saveButton
                 objectName: "previewSaveButton"
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                glyph: "\u2B07"
+                icon: "save"
                 tip: AppTranslation.tr("Save", "Ruaj")
                 onClicked: dialog.saveRequested(dialog.preview.index)
             }
@@ -60,6 +61,12 @@ Popup {
             anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
             clip: true
 
+            ImagePreviewFit {
+                id: fit
+                imageSize: dialog.kind === "image" && dialog.preview.imageSize ? dialog.preview.imageSize
+                                                                                : Qt.size(0, 0)
+                viewSize: Qt.size(imageView.width, imageView.height)
+            }
             Flickable {
                 id: imageView
                 objectName: "previewImage"
@@ -69,11 +76,13 @@ Popup {
                 contentHeight: Math.max(height, image.height * image.scale)
                 Image {
                     id: image
+                    objectName: "previewImageItem"
                     anchors.centerIn: parent
-                    source: dialog.kind === "image" ? dialog.preview.source : ""
-                    fillMode: Image.PreserveAspectFit
-                    width: imageView.width
-                    height: imageView.height
+                    asynchronous: true
+                    source: fit.ready ? dialog.preview.source : ""
+                    sourceSize: fit.sourceSize
+                    width: fit.shownSize.width
+                    height: fit.shownSize.height
                     transformOrigin: Item.Center
                 }
                 PinchHandler { target: image; minimumScale: 0.5; maximumScale: 8 }

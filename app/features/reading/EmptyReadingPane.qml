@@ -12,11 +12,11 @@ Item {
             height: 82
             radius: 41
             color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
-            Text {
+            MaterialIcon {
                 anchors.centerIn: parent
-                text: "\u2709"
+                name: "mail"
                 color: Theme.primary
-                font.pixelSize: 36
+                size: 38
             }
         }
         Text {

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Vontari
 
-// A round icon button drawn with plain items (visible under every renderer), with a tooltip.
+// A round icon button drawn with plain items (visible under every renderer), with a tooltip. icon is a name
+// of the icon table (MaterialIcon).
 Rectangle {
     id: button
-    property string glyph
+    property string icon
     property string tip
-    property color glyphColor: Theme.text
-    property real glyphSize: 18
+    property color iconColor: Theme.text
+    property real iconSize: 20
     signal clicked()
 
     implicitWidth: 38
@@ -17,18 +18,18 @@ Rectangle {
     color: mouse.containsMouse && enabled ? Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.08) : "transparent"
     opacity: enabled ? 1 : 0.4
 
-    Text {
+    MaterialIcon {
         anchors.centerIn: parent
-        text: button.glyph
-        color: button.glyphColor
-        font.pixelSize: button.glyphSize
+        name: button.icon
+        color: button.iconColor
+        size: button.iconSize
     }
     PressArea {
         id: mouse
         name: button.tip
         onActivated: button.clicked()
     }
-    ToolTip.visible: mouse.containsMouse && tip !== ""
+    ToolTip.visible: mouse.tipShown && tip !== ""
     ToolTip.text: tip
     ToolTip.delay: 500
 }

@@ -2,16 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import Vontari
 
-// A text button drawn with plain items: "tonal" (tinted), "outlined" or "filled".
+// A text button drawn with plain items: "tonal" (tinted), "outlined" or "filled"; icon, when set, is a name of
+// the icon table (MaterialIcon) drawn before the text.
 Rectangle {
     id: button
     property string text
     property string kind: "outlined"
-    property string glyph
+    property string icon
     signal clicked()
 
     implicitHeight: 40
-    implicitWidth: label.implicitWidth + 36
+    implicitWidth: (leading.visible ? leading.implicitWidth + content.spacing : 0) + label.implicitWidth + 36
     radius: height / 2
     color: kind === "filled" ? Theme.primary
          : kind === "tonal" ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, mouse.pressed ? 0.22 : 0.12)
@@ -20,16 +21,30 @@ Rectangle {
     border.color: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.25)
     opacity: enabled ? 1 : 0.45
 
-    Text {
-        id: label
+    Row {
+        id: content
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, button.width - 16)
-        horizontalAlignment: Text.AlignHCenter
-        elide: Text.ElideRight
-        text: (button.glyph !== "" ? button.glyph + "  " : "") + button.text
-        color: button.kind === "filled" ? "white" : (button.kind === "tonal" ? Theme.primary : Theme.text)
-        font.pixelSize: 14
-        font.weight: Font.DemiBold
+        spacing: 8
+        MaterialIcon {
+            id: leading
+            visible: button.icon !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            name: button.icon
+            color: label.color
+            size: 18
+        }
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth,
+                            button.width - 16 - (leading.visible ? leading.width + content.spacing : 0))
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: button.text
+            color: button.kind === "filled" ? "white" : (button.kind === "tonal" ? Theme.primary : Theme.text)
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+        }
     }
     PressArea {
         id: mouse

@@ -34,7 +34,7 @@ Column {
             objectName: "readingDetailsToggle"
             anchors.right: parent.right
             y: -6 // centred on the subject's first line
-            glyph: header.expanded ? "\u25B4" : "\u25BE"
+            icon: header.expanded ? "chevronUp" : "chevron"
             tip: header.expanded ? AppTranslation.tr("Hide details", "Fshih detajet")
                                  : AppTranslation.tr("Show details", "Shfaq detajet")
             onClicked: header.model.toggleDetails()
@@ -77,7 +77,7 @@ Column {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: (mouse) => addressMenu.popup(mouse.x, mouse.y)
             }
-            Menu {
+            AppMenu {
                 id: addressMenu
                 objectName: "readingAddressMenu"
                 MenuItem {

@@ -16,7 +16,7 @@ Item {
         PaneIconButton {
             objectName: "readingBackButton"
             visible: bar.mobile
-            glyph: "\u2190"
+            icon: "back"
             tip: AppTranslation.tr("Back", "Kthehu")
             onClicked: bar.back()
         }
@@ -35,26 +35,26 @@ Item {
         Item { width: bar.model.isDrafts ? 8 : 0; height: 1 }
         PaneIconButton {
             objectName: "readingArchiveButton"
-            glyph: "\u25A4"
+            icon: "archive"
             tip: AppTranslation.tr("Archive", "Arkivo")
             onClicked: bar.model.requestAction("archive")
         }
         PaneIconButton {
             objectName: "readingDeleteButton"
-            glyph: "\u2716"
+            icon: "delete"
             tip: AppTranslation.tr("Delete", "Fshi")
             onClicked: bar.model.requestAction("delete")
         }
         PaneIconButton {
             objectName: "readingUnreadButton"
-            glyph: "\u2709"
+            icon: "unread"
             tip: AppTranslation.tr("Unread", "Pa lexuar")
             onClicked: bar.model.requestAction("unread")
         }
         PaneIconButton {
             objectName: "readingFlagButton"
-            glyph: bar.model.isFlagged ? "\u2691" : "\u2690"
-            glyphColor: bar.model.isFlagged ? "#D92D20" : Theme.text
+            icon: bar.model.isFlagged ? "flag" : "flagOutlined"
+            iconColor: bar.model.isFlagged ? "#D92D20" : Theme.text
             tip: bar.model.isFlagged ? AppTranslation.tr("Remove flag", "Hiq flamurin")
                                      : AppTranslation.tr("Add flag", "Shto flamur")
             onClicked: bar.model.requestAction("flag")
@@ -62,10 +62,10 @@ Item {
         PaneIconButton {
             id: moreButton
             objectName: "readingMoreButton"
-            glyph: "\u22EE"
+            icon: "more"
             tip: AppTranslation.tr("More", "Më shumë")
             onClicked: moreMenu.open()
-            Menu {
+            AppMenu {
                 id: moreMenu
                 objectName: "readingMoreMenu"
                 y: moreButton.height

@@ -43,19 +43,19 @@ Item {
         PaneTextButton {
             objectName: "replyButton"
             kind: "tonal"
-            glyph: "\u21A9"
+            icon: "reply"
             text: AppTranslation.tr("Reply", "Përgjigju")
             onClicked: buttons.model.requestAction("reply")
         }
         PaneTextButton {
             objectName: "replyAllButton"
-            glyph: "\u21A9"
+            icon: "replyAll"
             text: AppTranslation.tr("Reply all", "Përgjigju të gjithëve")
             onClicked: buttons.model.requestAction("replyAll")
         }
         PaneTextButton {
             objectName: "forwardButton"
-            glyph: "\u21AA"
+            icon: "forward"
             text: AppTranslation.tr("Forward", "Përcill")
             onClicked: buttons.model.requestAction("forward")
         }

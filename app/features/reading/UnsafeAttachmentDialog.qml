@@ -24,10 +24,10 @@ Popup {
 
     contentItem: Column {
         spacing: 12
-        Text {
-            text: "\u26A0"
+        MaterialIcon {
+            name: "warning"
             color: "#D92D20"
-            font.pixelSize: 30
+            size: 32
         }
         Text {
             objectName: "unsafeAttachmentTitle"

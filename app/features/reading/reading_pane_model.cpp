@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QStandardPaths>
 
 ReadingPaneModel::ReadingPaneModel(QObject *parent) : QObject(parent), m_attachments(this) {}
@@ -425,6 +426,9 @@ QCoro::Task<void> ReadingPaneModel::_runAttachmentAction(int index, Action actio
         qint64 byteCount = file.size();
         if (kind == QLatin1String("text") && file.open(QIODevice::ReadOnly))
             preview.insert(QStringLiteral("text"), QString::fromUtf8(file.readAll()));
+        // The image's size from its header, so that the preview decodes it no larger than it shows it.
+        if (kind == QLatin1String("image"))
+            preview.insert(QStringLiteral("imageSize"), QImageReader(result).size());
         preview.insert(QStringLiteral("documentId"), AttachmentAction::pdfDocumentId(attachment, byteCount));
         emit previewReady(preview);
     }

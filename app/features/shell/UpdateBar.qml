@@ -23,7 +23,7 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.rightMargin: 8
         spacing: 12
-        Label { text: "\u2B06"; color: Theme.primary; font.pointSize: 14 }
+        MaterialIcon { name: "update"; color: Theme.primary; size: 22 }
         Label {
             objectName: "updateBarText"
             Layout.fillWidth: true
@@ -43,7 +43,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "updateBarClose"
-            text: "\u2715"
+            contentItem: MaterialIcon { name: "close"; size: 20 }
             ToolTip.visible: hovered
             ToolTip.text: AppTranslation.tr("Later", "Më vonë")
             onClicked: bar.closeClicked()

@@ -37,7 +37,7 @@ Item {
         FilledButton {
             objectName: "updateRequiredButton"
             Layout.alignment: Qt.AlignHCenter
-            glyph: "\u21BB"
+            iconName: "update"
             text: AppTranslation.tr("Get the new version", "Merr versionin e ri")
             onClicked: page.updateClicked()
         }

@@ -2,6 +2,7 @@
 
 import hashlib
 import hmac
+import functools
 import ipaddress
 import json
 import re
@@ -53,6 +54,12 @@ class ApiError(Exception):
     def __init__(self, status: int, message: str):
         super().__init__(message)
         self.status = status
+
+
+@functools.lru_cache(maxsize=64)
+def _avatar_png(digest: str) -> bytes:
+    """The demo picture of one person (drawing one takes a few tenths of a second in pure Python)."""
+    return images.portrait_png(128, digest)
 
 
 def _log(message: str) -> None:
@@ -253,8 +260,7 @@ class ApiHandler(BaseHTTPRequestHandler):
         known = [a.email for a in self.ctx.book.accounts] + [email for _, email in corpus.PEOPLE]
         if digest not in {hashlib.sha256(e.encode()).hexdigest() for e in known}:
             raise ApiError(404, "No avatar.")
-        png = images.solid_png(64, 64, images.colour_from_hex(digest), (255, 255, 255))
-        self._send(200, png, "image/png")
+        self._send(200, _avatar_png(digest), "image/png")
 
     def branding(self, name: str) -> None:
         path = self.ctx.branding_dir / name

@@ -21,6 +21,55 @@ def solid_png(width: int, height: int, rgb: tuple[int, int, int], stripe: tuple[
             + _chunk(b"IEND", b""))
 
 
+# Portrait colours: backgrounds, clothes, skin tones and hair, picked by bytes of the person's hash.
+_BACKGROUNDS = [(207, 226, 255), (255, 224, 204), (214, 240, 221), (243, 222, 255), (255, 240, 196),
+                (204, 238, 242), (255, 214, 222), (226, 230, 236)]
+_CLOTHES = [(37, 99, 235), (220, 38, 38), (5, 150, 105), (124, 58, 237), (217, 119, 6), (15, 118, 110),
+            (190, 24, 93), (71, 85, 105)]
+_SKIN = [(255, 219, 172), (241, 194, 125), (224, 172, 105), (198, 134, 66), (141, 85, 36), (255, 205, 178)]
+_HAIR = [(35, 28, 24), (84, 52, 30), (140, 90, 45), (200, 160, 90), (120, 120, 125), (60, 40, 30)]
+
+
+def portrait_png(size: int, hex_digest: str) -> bytes:
+    """A head-and-shoulders picture, as a person might use for an avatar, with colours chosen by the hash."""
+    seed = bytes.fromhex(hex_digest[:8].ljust(8, "0"))
+    background = _BACKGROUNDS[seed[0] % len(_BACKGROUNDS)]
+    clothes = _CLOTHES[seed[1] % len(_CLOTHES)]
+    skin = _SKIN[seed[2] % len(_SKIN)]
+    hair = _HAIR[seed[3] % len(_HAIR)]
+    long_hair = seed[3] & 0x80
+
+    def colour_at(x: float, y: float) -> tuple[int, int, int]:
+        # Shapes from front to back, in a unit square: face, hair, neck, shoulders.
+        if (x - 0.5) ** 2 + ((y - 0.43) / 1.12) ** 2 < 0.155 ** 2:
+            return skin
+        if (x - 0.5) ** 2 + (y - 0.39) ** 2 < 0.185 ** 2 or (
+                long_hair and abs(x - 0.5) < 0.185 and 0.39 <= y < 0.66):
+            return hair
+        if abs(x - 0.5) < 0.07 and 0.5 < y < 0.7:
+            return skin
+        if ((x - 0.5) / 0.36) ** 2 + ((y - 1.0) / 0.32) ** 2 < 1:
+            return clothes
+        return background
+
+    samples = [(i + 0.5) / 3 for i in range(3)]
+    rows = bytearray()
+    for py in range(size):
+        rows.append(0)
+        for px in range(size):
+            total = [0, 0, 0]
+            for sy in samples:
+                for sx in samples:
+                    colour = colour_at((px + sx) / size, (py + sy) / size)
+                    total[0] += colour[0]
+                    total[1] += colour[1]
+                    total[2] += colour[2]
+            rows.extend(round(channel / 9) for channel in total)
+    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + _chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+            + _chunk(b"IEND", b""))
+
+
 def colour_from_hex(hex_digest: str) -> tuple[int, int, int]:
     value = int(hex_digest[:6], 16)
     return (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF

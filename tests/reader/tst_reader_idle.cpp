@@ -1,9 +1,9 @@
 // A shown message body goes quiet: once its text is laid out, the reader's bodies (the plain-text body, the
-// native renderer and the plain-text bodies the reader keeps hidden for its plain-text mode) report no further
-// text, document or layout change while nothing happens, for ordinary mail and for bodies that are costly to
-// lay out (5 MB of text, 10,000 empty lines, a 10,000-character link); a hidden body gets its line height
-// when it is shown, and goes quiet again. The event loop is turned by frames the test asks the window for:
-// each delivers what was posted before (Qt.callLater among it), then polishes and renders.
+// native renderer and the plain-text bodies the reader keeps hidden for its plain-text mode) report no
+// further text, document or layout change while nothing happens, for ordinary mail and for bodies that are
+// costly to lay out (5 MB of text, 10,000 empty lines, a 10,000-character link); a hidden body gets its line
+// height when it is shown, and goes quiet again. The event loop is turned by frames the test asks the window
+// for: each delivers what was posted before (Qt.callLater among it), then polishes and renders.
 #include "features/reader/mail_html_reader_model.h"
 #include "support/test_env.h"
 

@@ -1,9 +1,11 @@
-// Drives the client for the memory benchmark: loads the application module into a window exactly as the
-// host program does, waits for the mailbox screen's first page, then opens the first COUNT rows one after
-// another in the reading pane, each until its HTML document has loaded, and prints "ready". The benchmark
-// reads this process's memory (and its web engine processes') from outside, then ends it.
-// START_BENCH_SCREENSHOT=FILE saves the window two seconds after "ready". Usage: client_memory_driver MODULE
-// COUNT
+// Drives the client for the memory and idle benchmarks: loads the application module into a window exactly
+// as the host program does, waits for the mailbox screen's first page, then opens COUNT rows from FIRST on
+// (default 0) one after another in the reading pane, each until it is on screen, and prints "ready". On
+// screen means: an HTML message's document loaded in the web view, or, where the pane shows no web view (a
+// message without HTML, or VONTARI_HEADLESS set), its body in the pane: the native renderer's HTML (or the
+// large-message card), or the plain text. The benchmark reads this process (and its web engine processes)
+// from outside, then ends it. START_BENCH_SCREENSHOT=FILE saves the window two seconds after "ready".
+// Usage: client_memory_driver MODULE COUNT [FIRST]
 #include "bench_wait.h"
 #include "module_loader.h"
 
@@ -49,6 +51,24 @@ QQuickItem *htmlView(QQuickView &view)
     return web ? web->parentItem() : nullptr;
 }
 
+// Without the web view: the open message's body shown in the pane's column.
+bool bodyShown(QQuickView &view, QObject *pane)
+{
+    QQuickItem *root = view.contentItem();
+    if (!pane->property("hasHtml").toBool()) {
+        QQuickItem *plain = findItem(root, QStringLiteral("readingPlainBody"), true);
+        return plain && plain->property("length").toInt() == pane->property("plainText").toString().size();
+    }
+    QQuickItem *reader = findItem(root, QStringLiteral("readingReader"), true);
+    auto *model = reader ? reader->property("model").value<QObject *>() : nullptr;
+    if (!model || model->property("messageKey") != pane->property("messageKey") ||
+        model->property("processing").toBool())
+        return false;
+    QQuickItem *body = findItem(reader, QStringLiteral("readerNativeBody"), true);
+    return findItem(reader, QStringLiteral("readerLargeCard"), true) ||
+           (body && !body->property("text").toString().isEmpty());
+}
+
 int fail(const char *what, int index = -1)
 {
     std::fprintf(stderr, "client_memory_driver: %s %d\n", what, index);
@@ -64,9 +84,12 @@ int main(int argc, char **argv)
     QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
     if (argc < 3)
-        return fail("usage: client_memory_driver MODULE COUNT");
+        return fail("usage: client_memory_driver MODULE COUNT [FIRST]");
     const QString module = QString::fromLocal8Bit(argv[1]);
     const int count = QByteArray(argv[2]).toInt();
+    const int first = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
+    // The reading pane's rule for the web view (MailHtmlSupport::isSupported).
+    const bool webView = qEnvironmentVariableIsEmpty("VONTARI_HEADLESS");
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -85,13 +108,13 @@ int main(int argc, char **argv)
             if (!vm || vm->property("loading").toBool())
                 return false;
             auto *rows = vm->property("rows").value<QObject *>();
-            return rows && rows->property("count").toInt() >= count;
+            return rows && rows->property("count").toInt() >= first + count;
         },
         kPageTimeoutMs);
     if (!pageShown)
         return fail("the first page did not show");
 
-    for (int index = 0; index < count; ++index) {
+    for (int index = first; index < first + count; ++index) {
         QObject *vm = viewModel(view);
         QPointer<QQuickItem> before = htmlView(view);
         const int loadsBefore = before ? before->property("loadCount").toInt() : 0;
@@ -99,8 +122,10 @@ int main(int argc, char **argv)
         const bool shown = waitUntil(
             [&] {
                 auto *pane = vm->property("readingPane").value<QObject *>();
-                if (!pane || pane->property("opening").toBool() || !pane->property("hasHtml").toBool())
+                if (!pane || pane->property("opening").toBool() || pane->property("bodyLoading").toBool())
                     return false;
+                if (!webView || !pane->property("hasHtml").toBool())
+                    return bodyShown(view, pane);
                 QQuickItem *now = htmlView(view);
                 if (!now)
                     return false;
@@ -109,7 +134,7 @@ int main(int argc, char **argv)
             },
             kOpenTimeoutMs);
         if (!shown)
-            return fail("this message's HTML did not load:", index);
+            return fail("this message did not show:", index);
     }
     std::printf("ready %d\n", count);
     std::fflush(stdout);

@@ -18,118 +18,30 @@
 // Diagnostics: START_BENCH_TRACE=1 prints, for every measured client start, when each line of its output
 // arrived (ms after exec); START_BENCH_CLIENT_WRAPPER="strace -f -tt -o FILE" runs the client through a
 // wrapper command (the figures then include the wrapper's cost).
+#include "bench_child.h"
 #include "bench_table.h"
+#include "client_bench_world.h"
 #include "process_tree_memory.h"
-#include "start_data.h"
-#include "support/keyring_fixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <optional>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace {
+
+using namespace BenchChild;
 
 constexpr int kPageRows = 30;
 constexpr int kOpenedMessages = 20;
 constexpr int kStartTimeoutMs = 90000;
 constexpr int kMemoryTimeoutMs = 300000;
 constexpr int kSettleMs = 1000;
-
-qint64 steadyMicros()
-{
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::microseconds>(since).count();
-}
-
-// A loopback port with nothing listening on it: connections to it are refused at once.
-quint16 refusedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
-struct Child {
-    std::unique_ptr<QProcess> process;
-    QString errorFile;
-};
-
-Child startChild(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
-                 const QString &errorFile)
-{
-    Child child{std::make_unique<QProcess>(), errorFile};
-    child.process->setProcessEnvironment(env);
-    child.process->setStandardErrorFile(errorFile);
-    child.process->start(program, arguments);
-    return child;
-}
-
-// The rest of the first line of the child's standard output that starts with `prefix`. Every line read
-// before it goes to `trace` with its arrival time (steady clock, µs) when given.
-std::optional<QByteArray> waitForLine(QProcess &process, const QByteArray &prefix, int timeoutMs,
-                                      QList<QPair<qint64, QByteArray>> *trace = nullptr)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        while (process.canReadLine()) {
-            const QByteArray line = process.readLine().trimmed();
-            if (line.startsWith(prefix))
-                return line.mid(prefix.size()).trimmed();
-            if (trace)
-                trace->append({steadyMicros(), line});
-        }
-        if (process.state() == QProcess::NotRunning)
-            return std::nullopt;
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return std::nullopt;
-}
-
-// Ends the child, then whatever it started that outlived it (web engine helpers, a wrapper's traced
-// program).
-void stopChild(Child &child)
-{
-    if (!child.process || child.process->state() == QProcess::NotRunning)
-        return;
-    const QList<qint64> below = ProcessTreeMemory::descendants(child.process->processId());
-    child.process->terminate();
-    if (!child.process->waitForFinished(5000)) {
-        child.process->kill();
-        child.process->waitForFinished(5000);
-    }
-    for (qint64 pid : below)
-        ::kill(pid_t(pid), SIGKILL);
-}
-
-void reportFailure(const QString &what, const Child &child)
-{
-    std::fprintf(stderr, "%s; the last lines of its error output:\n", qPrintable(what));
-    QFile file(child.errorFile);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 25); i < lines.size(); ++i)
-            std::fprintf(stderr, "  %s\n", lines[i].constData());
-    }
-}
 
 double median(QList<double> values)
 {
@@ -170,10 +82,11 @@ public:
         const bool tracing = isClient && qEnvironmentVariableIntValue("START_BENCH_TRACE") == 1;
         QList<QPair<qint64, QByteArray>> trace;
         const qint64 started = steadyMicros();
-        Child child = startChild(command, commandArguments, env, m_root + QStringLiteral("/%1.err").arg(tag));
+        Child child =
+            BenchChild::start(command, commandArguments, env, m_root + QStringLiteral("/%1.err").arg(tag));
         const std::optional<QByteArray> frame =
             waitForLine(*child.process, "first-page-frame", kStartTimeoutMs, tracing ? &trace : nullptr);
-        stopChild(child);
+        stop(child);
         for (const auto &[at, line] : trace)
             std::printf("  %7.1f ms  %s\n", double(at - started) / 1000.0, line.constData());
         if (!frame) {
@@ -187,7 +100,8 @@ public:
     std::optional<ProcessTreeMemory::Figures> memory(const QString &program, const QStringList &arguments,
                                                      const QString &tag)
     {
-        Child child = startChild(program, arguments, m_env, m_root + QStringLiteral("/%1.err").arg(tag));
+        Child child =
+            BenchChild::start(program, arguments, m_env, m_root + QStringLiteral("/%1.err").arg(tag));
         const std::optional<QByteArray> ready = waitForLine(*child.process, "ready", kMemoryTimeoutMs);
         std::optional<ProcessTreeMemory::Figures> figures;
         if (ready) {
@@ -195,7 +109,7 @@ public:
             if (child.process->state() == QProcess::Running)
                 figures = ProcessTreeMemory::measure(child.process->processId());
         }
-        stopChild(child);
+        stop(child);
         if (!figures)
             reportFailure(tag + QStringLiteral(": did not get ready"), child);
         return figures;
@@ -231,49 +145,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "start_bench needs a display: run it under xvfb-run (scripts/bench does)\n");
         return 2;
     }
-    KeyringFixture keyring(KeyringFixture::Mode::withSecretService);
-    if (!keyring.start()) {
-        std::fprintf(stderr, "keyring: %s\n", qPrintable(keyring.error()));
-        return 1;
-    }
-    QTemporaryDir root;
-    const QString dataDir = root.filePath(QStringLiteral("data"));
-    const QString runtimeDir = root.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(dataDir);
-    QDir().mkpath(runtimeDir);
-    QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
+    ClientBenchWorld world;
     StartData::Settings settings;
-    settings.dataDir = dataDir;
     settings.messages = messages;
-    settings.serverPort = refusedPort();
     const QStringList documents = StartData::readHtmlDocuments(QStringLiteral(VONTARI_BENCH_HTML_CORPUS));
     for (int i = 0; i < kOpenedMessages && !documents.isEmpty(); ++i)
-        settings.htmlBodies << documents[i % documents.size()];
-    QElapsedTimer seeding;
-    seeding.start();
-    QString error;
-    if (settings.serverPort == 0 || documents.isEmpty() || !StartData::seed(settings, &error)) {
-        std::fprintf(stderr, "seeding failed: %s\n", qPrintable(error));
+        settings.bodies << StartData::Body{documents[i % documents.size()], {}};
+    if (!world.prepare(settings))
         return 1;
-    }
-    const QString database = StartData::databasePath(dataDir);
-    std::printf("seeded %d messages (%s cache file) in %.1f s; servers at refused port %u\n", messages,
-                qPrintable(mb(QFileInfo(database).size() / 1024)), double(seeding.elapsed()) / 1000.0,
-                unsigned(settings.serverPort));
-    std::fflush(stdout);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VONTARI_DATA_DIR"), dataDir);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    const QString refused = QStringLiteral("https://127.0.0.1:%1").arg(settings.serverPort);
-    env.insert(QStringLiteral("VONTARI_API_BASE_URL"), refused);
-    if (geteuid() == 0)
-        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    StartBench bench(env, root.path());
+    const QString database = world.databasePath();
+    StartBench bench(world.environment(), world.path());
     const QString client = QStringLiteral(VONTARI_BENCH_CLIENT);
     const QString floor = QStringLiteral(VONTARI_BENCH_FLOOR);
-    const QStringList floorArguments{database, settings.email};
+    const QStringList floorArguments{database, world.settings().email};
 
     if (runStart) {
         // One warm-up run each (libraries into the page cache), then alternating measured runs.
@@ -305,9 +189,9 @@ int main(int argc, char **argv)
     }
 
     if (runMemory) {
-        const QString page = root.filePath(QStringLiteral("newest.html"));
+        const QString page = world.filePath(QStringLiteral("newest.html"));
         QFile file(page);
-        if (!file.open(QIODevice::WriteOnly) || file.write(settings.htmlBodies.value(0).toUtf8()) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(settings.bodies.value(0).html.toUtf8()) < 0)
             return 1;
         file.close();
         const auto ours =

@@ -62,7 +62,7 @@ QList<CachedMailFolder> benchFolders(const QString &email, int messages)
             folder(QStringLiteral("Trash"), QStringLiteral("trash"), 0)};
 }
 
-// The corpus with every message in INBOX and the newest ones given the HTML documents as cached bodies.
+// The corpus with every message in INBOX and the newest ones given the cached bodies.
 QList<CachedMailMessage> benchMessages(const StartData::Settings &settings)
 {
     StoreCorpus::Settings corpus;
@@ -83,12 +83,18 @@ QList<CachedMailMessage> benchMessages(const StartData::Settings &settings)
         const QDateTime ta = sortTime(a), tb = sortTime(b);
         return ta != tb ? ta > tb : messages[a].uid > messages[b].uid;
     };
-    const qsizetype withBodies = std::min<qsizetype>(settings.htmlBodies.size(), messages.size());
+    const qsizetype withBodies = std::min<qsizetype>(settings.bodies.size(), messages.size());
     std::partial_sort(order.begin(), order.begin() + withBodies, order.end(), newer);
     for (qsizetype n = 0; n < withBodies; ++n) {
         CachedMailMessage &m = messages[order[n]];
-        m.bodyHtml = settings.htmlBodies[n];
-        m.bodyText = m.preview;
+        const StartData::Body &body = settings.bodies[n];
+        if (body.html.isEmpty()) {
+            m.bodyHtml.reset();
+            m.bodyText = body.text;
+        } else {
+            m.bodyHtml = body.html;
+            m.bodyText = m.preview;
+        }
         m.hasAttachments = false;
     }
     return messages;

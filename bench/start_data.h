@@ -5,16 +5,22 @@
 
 // A data folder as the client leaves it after signing in and syncing a large inbox: one stored account
 // (written through the session store into the secure store and the account mirror) and the SQLite cache
-// holding `messages` seeded messages, all in its INBOX. The newest `htmlBodies.size()` messages carry
-// cached HTML bodies (message-sized documents), so opening them needs no server. The account's servers
-// point at `serverPort` on loopback.
+// holding `messages` seeded messages, all in its INBOX. The newest `bodies.size()` messages carry cached
+// bodies (message-sized documents), so opening them needs no server. The account's servers point at
+// `serverPort` on loopback.
 namespace StartData {
+
+// A cached body: HTML with its preview as the text part, or plain text alone when `html` is empty.
+struct Body {
+    QString html;
+    QString text;
+};
 
 struct Settings {
     QString dataDir;
     int messages = 100000;
     quint16 serverPort = 0;
-    QStringList htmlBodies;
+    QList<Body> bodies; // newest message first
     QString email = QStringLiteral("bench@vontari.test");
 };
 

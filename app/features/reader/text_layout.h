@@ -12,6 +12,7 @@ class TextLayout : public QObject {
 public:
     using QObject::QObject;
 
-    // Every line of the document takes `factor` times its natural height (1.6 for 160 %).
+    // Every line of the document takes `factor` times its natural height (1.6 for 160 %). When every block
+    // has that height already, the document is left alone (a format change is reported as a text change).
     Q_INVOKABLE static void setLineHeight(QQuickTextDocument *document, qreal factor);
 };

@@ -175,16 +175,16 @@ class TestReaderIdle : public QObject {
         QVERIFY2(changes.total() == settled, "changed again: " + changes.report());
     }
 
-    // The plain-text bodies hold the whole text; those on screen have every line at their line height.
+    // The plain-text bodies on screen hold the whole text with every line at their line height (the reader's
+    // hidden ones get theirs only in plain-text mode).
     static void expectPlainBodies(const QList<QQuickItem *> &bodies, const QString &plainText)
     {
         for (QQuickItem *body : bodies) {
             QTextDocument *document = documentOf(body);
-            if (!document)
+            if (!document || !body->isVisible())
                 continue;
             QCOMPARE(body->property("length").toInt(), plainText.size());
-            if (body->isVisible())
-                QVERIFY(hasLineHeight(*document, body->property("lineHeight").toReal() * 100));
+            QVERIFY(hasLineHeight(*document, body->property("lineHeight").toReal() * 100));
         }
     }
 

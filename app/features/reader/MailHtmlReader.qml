@@ -96,7 +96,8 @@ Item {
                 visible: model.plainTextMode
                 PlainTextBody {
                     width: reader.width - (reader.narrow ? 20 : 32)
-                    text: reader.plainText
+                    // Laid out only in plain-text mode: a hidden body of a large text costs whole layouts.
+                    text: model.plainTextMode ? reader.plainText : ""
                     dark: reader.dark
                 }
             }
@@ -181,7 +182,7 @@ Item {
                     id: plain
                     width: parent.width
                     visible: model.plainTextMode
-                    text: reader.plainText
+                    text: model.plainTextMode ? reader.plainText : ""
                     dark: reader.dark
                 }
                 LargeMessageCard {

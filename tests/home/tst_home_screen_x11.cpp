@@ -219,11 +219,13 @@ private slots:
                                             .arg(screen->window.height())
                                             .arg(vm->rows()->count())));
 
+        QObject *drawer = screen->root->findChild<QObject *>(QStringLiteral("homeDrawer"));
+        QVERIFY(drawer);
         QVERIFY(X11Input::click(screen->find(QStringLiteral("appBarMenu"))));
-        QTRY_VERIFY(screen->find(QStringLiteral("drawerSidebar")));
+        QTRY_VERIFY(drawer->property("opened").toBool());
         QVERIFY(screen->shoot(QStringLiteral("x11_drawer_sq")));
         QVERIFY(X11Input::key(QStringLiteral("Escape")));
-        QTRY_VERIFY(!screen->find(QStringLiteral("drawerSidebar")));
+        QTRY_VERIFY(!drawer->property("visible").toBool());
         QTest::qWait(300);
         QCOMPARE(list->property("contentY").toReal(), before);
 

@@ -313,6 +313,9 @@ void TstMailboxRules::refreshedInboxKeepsOlderPages_data()
     // A short page is the whole inbox: older loaded messages were deleted on the server.
     QTest::newRow("short page is the whole inbox")
         << uidRange(90, 1) << uidRange(90, 80) << qint64(90) << qint64(80) << 11;
+    // An older page fetched after new mail had arrived repeats the end of the page before it.
+    QTest::newRow("overlapping pages")
+        << uidRange(90, 61) + uidRange(62, 33) << uidRange(92, 63) << qint64(92) << qint64(33) << 60;
     QTest::newRow("nothing loaded yet")
         << QList<MailMessageItem>() << uidRange(30, 1) << qint64(30) << qint64(1) << 30;
     // Messages without UIDs cannot be placed: the page replaces the list.

@@ -106,11 +106,15 @@ QList<MailMessageItem> MailboxLists::refreshedInbox(const QList<MailMessageItem>
         inPage.insert(uid);
         oldest = oldest == 0 ? uid : std::min(oldest, uid);
     }
+    // Each UID once: pages loaded after new mail arrived overlap the page before them.
     QList<MailMessageItem> merged = page;
+    QSet<qint64> taken = inPage;
     for (const MailMessageItem &message : loaded) {
         const qint64 uid = message.message().uid.value_or(0);
-        if (uid > 0 && uid < oldest && !inPage.contains(uid))
+        if (uid > 0 && uid < oldest && !taken.contains(uid)) {
+            taken.insert(uid);
             merged.append(message);
+        }
     }
     return merged;
 }

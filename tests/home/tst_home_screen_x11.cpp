@@ -123,8 +123,8 @@ private slots:
             QVERIFY(X11Input::key(QStringLiteral("Down")));
             QTRY_COMPARE_WITH_TIMEOUT(vm->openIndex(), step + 1, kLoadTimeoutMs);
             // The collapsed details name the attachments in a link that opens them.
-            QTest::qWaitFor([&] { return screen->find(QStringLiteral("readingAttachmentLink")) != nullptr; },
-                            2000);
+            (void)QTest::qWaitFor(
+                [&] { return screen->find(QStringLiteral("readingAttachmentLink")) != nullptr; }, 2000);
             if (QQuickItem *link = screen->find(QStringLiteral("readingAttachmentLink"))) {
                 QVERIFY(X11Input::click(link));
                 QTRY_VERIFY_WITH_TIMEOUT(screen->find(QStringLiteral("attachmentSaveButton")),

@@ -85,15 +85,33 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("mimeType");
         QTest::addColumn<QString>("category");
-        QTest::newRow("image") << "a.png" << "image/png" << "image";
-        QTest::newRow("pdf") << "a.pdf" << "application/pdf" << "pdf";
-        QTest::newRow("text") << "a.txt" << "text/plain" << "text";
-        QTest::newRow("audio") << "a.mp3" << "audio/mpeg" << "audio";
-        QTest::newRow("video") << "a.mp4" << "video/mp4" << "video";
-        QTest::newRow("archive") << "a.zip" << "application/zip" << "archive";
-        QTest::newRow("document") << "a.docx" << "application/octet-stream" << "document";
-        QTest::newRow("spreadsheet") << "a.xlsx" << "application/octet-stream" << "spreadsheet";
-        QTest::newRow("other") << "a.bin" << "application/octet-stream" << "file";
+        QTest::newRow("image") << "a.png"
+                               << "image/png"
+                               << "image";
+        QTest::newRow("pdf") << "a.pdf"
+                             << "application/pdf"
+                             << "pdf";
+        QTest::newRow("text") << "a.txt"
+                              << "text/plain"
+                              << "text";
+        QTest::newRow("audio") << "a.mp3"
+                               << "audio/mpeg"
+                               << "audio";
+        QTest::newRow("video") << "a.mp4"
+                               << "video/mp4"
+                               << "video";
+        QTest::newRow("archive") << "a.zip"
+                                 << "application/zip"
+                                 << "archive";
+        QTest::newRow("document") << "a.docx"
+                                  << "application/octet-stream"
+                                  << "document";
+        QTest::newRow("spreadsheet") << "a.xlsx"
+                                     << "application/octet-stream"
+                                     << "spreadsheet";
+        QTest::newRow("other") << "a.bin"
+                               << "application/octet-stream"
+                               << "file";
     }
     void attachmentCategoriesAreInTheTable()
     {

@@ -1,10 +1,10 @@
 #include "app.h"
 
-#include "core/account/account_engine.h"
-#include "core/log.h"
-#include "core/secure_store.h"
-#include "core/session_store.h"
-#include "core/storage/account_mirror.h"
+#include "foundation/account/account_engine.h"
+#include "foundation/log.h"
+#include "foundation/secure_store.h"
+#include "foundation/session_store.h"
+#include "foundation/storage/account_mirror.h"
 #include "features/shell/vontari_mail_app.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/api_client.h"
-#include "core/app_config.h"
+#include "foundation/api_client.h"
+#include "foundation/app_config.h"
 
 #include <QObject>
 

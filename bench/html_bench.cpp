@@ -6,8 +6,8 @@
 
 #include "bench_table.h"
 
-#include "core/mail/html/html_sanitizer.h"
-#include "core/mail/html/mail_html_processor.h"
+#include "mail/protocol/html/html_sanitizer.h"
+#include "mail/protocol/html/mail_html_processor.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "bench_child.h"
 #include "bench_table.h"
 #include "client_bench_world.h"
-#include "core/text/html_text.h"
+#include "mail/protocol/text/html_text.h"
 #include "process_tree_cpu.h"
 
 #include <QCoreApplication>

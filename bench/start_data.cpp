@@ -1,10 +1,10 @@
 #include "start_data.h"
 
-#include "core/account/stored_account.h"
-#include "core/keychain_secure_store.h"
-#include "core/mail_core/local/sqlite_mail_local_store.h"
-#include "core/session_store.h"
-#include "core/storage/account_mirror.h"
+#include "foundation/account/stored_account.h"
+#include "foundation/keychain_secure_store.h"
+#include "mail/store/sqlite/sqlite_mail_local_store.h"
+#include "foundation/session_store.h"
+#include "foundation/storage/account_mirror.h"
 #include "store_corpus.h"
 #include "support/run_task.h"
 

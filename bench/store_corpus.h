@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/mail_core/models/cached_mail_message.h"
+#include "mail/store/records/cached_mail_message.h"
 
 #include <QList>
 

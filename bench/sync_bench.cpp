@@ -14,10 +14,10 @@
 #include "maildir_corpus.h"
 #include "process_memory.h"
 
-#include "core/localization.h"
-#include "core/mail_core/repository/mail_core.h"
-#include "services/imap_mail_service.h"
-#include "services/native_mail_engine.h"
+#include "foundation/localization.h"
+#include "mail/repository/mail_core.h"
+#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/protocol/services/native_mail_engine.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>

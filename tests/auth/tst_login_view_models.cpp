@@ -1,10 +1,10 @@
 // The sign-in screen's and the add-account dialog's view models against a scripted provisioning API and
 // an in-memory secure store.
-#include "core/account/stored_account.h"
-#include "core/api_client.h"
-#include "core/localization.h"
-#include "core/session_store.h"
-#include "core/storage/account_mirror.h"
+#include "foundation/account/stored_account.h"
+#include "foundation/api_client.h"
+#include "foundation/localization.h"
+#include "foundation/session_store.h"
+#include "foundation/storage/account_mirror.h"
 #include "features/auth/add_account_view_model.h"
 #include "features/auth/login_form_rules.h"
 #include "features/auth/login_texts.h"

@@ -1,8 +1,8 @@
 #include "home_html_mail.h"
 
-#include "services/imap_connection.h"
-#include "services/mail_socket_type.h"
-#include "services/mail_worker_pool.h"
+#include "mail/protocol/services/imap_connection.h"
+#include "mail/protocol/services/mail_socket_type.h"
+#include "mail/protocol/services/mail_worker_pool.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 

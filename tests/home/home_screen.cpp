@@ -1,6 +1,6 @@
 #include "home_screen.h"
 
-#include "core/localization.h"
+#include "foundation/localization.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 

@@ -1,17 +1,17 @@
 // The mailbox screen's presentation rules: layout by width and pane bounds, row dates, row persons,
 // account colours, folder icons, page titles, swipe directions and actions, the unread marker's gesture.
-#include "core/localization.h"
-#include "core/mailbox/presentation/account_color.h"
-#include "core/mailbox/presentation/folder_icon.h"
-#include "core/mailbox/presentation/home_layout.h"
-#include "core/mailbox/presentation/list_keys.h"
-#include "core/mailbox/presentation/mail_row_date.h"
-#include "core/mailbox/presentation/page_title.h"
-#include "core/mailbox/presentation/row_person.h"
-#include "core/mailbox/presentation/swipe_rules.h"
-#include "core/mailbox/presentation/unread_dot_gesture.h"
-#include "models/mail_folder_item.h"
-#include "models/mail_message_item.h"
+#include "foundation/localization.h"
+#include "mailbox/presentation/account_color.h"
+#include "mailbox/presentation/folder_icon.h"
+#include "mailbox/presentation/home_layout.h"
+#include "mailbox/presentation/list_keys.h"
+#include "mailbox/presentation/mail_row_date.h"
+#include "mailbox/presentation/page_title.h"
+#include "mailbox/presentation/row_person.h"
+#include "mailbox/presentation/swipe_rules.h"
+#include "mailbox/presentation/unread_dot_gesture.h"
+#include "mail/protocol/records/mail_folder_item.h"
+#include "mail/protocol/records/mail_message_item.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The message list's rows: what one row shows, and how the list model keeps the view's position
 // (in-place changes, appended pages, resets).
-#include "core/localization.h"
+#include "foundation/localization.h"
 #include "features/mailbox/mail_home_view_model.h"
 #include "features/mailbox/mail_row.h"
 #include "features/mailbox/mail_row_list_model.h"

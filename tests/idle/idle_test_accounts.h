@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/account/stored_account.h"
+#include "foundation/account/stored_account.h"
 
 #include <QString>
 

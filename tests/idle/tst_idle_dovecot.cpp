@@ -3,13 +3,13 @@
 // connection the server drops is opened again.
 #include "tcp_relay.h"
 
-#include "core/localization.h"
-#include "core/mail_core/sync/imap_idle_connection.h"
-#include "core/mail_core/sync/imap_idle_manager.h"
-#include "core/mail_core/sync/realtime_mail_coordinator.h"
-#include "models/mailbox.h"
-#include "services/imap_connection.h"
-#include "services/mail_worker_pool.h"
+#include "foundation/localization.h"
+#include "mail/sync/realtime/imap_idle_connection.h"
+#include "mail/sync/realtime/imap_idle_manager.h"
+#include "mail/sync/realtime/realtime_mail_coordinator.h"
+#include "mail/protocol/records/mailbox.h"
+#include "mail/protocol/services/imap_connection.h"
+#include "mail/protocol/services/mail_worker_pool.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 

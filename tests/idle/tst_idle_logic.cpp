@@ -1,6 +1,6 @@
 // Pure logic of the realtime path: the debounced sync coordinator and the IDLE reconnect delays.
-#include "core/mail_core/sync/idle_reconnect_delay.h"
-#include "core/mail_core/sync/realtime_mail_coordinator.h"
+#include "mail/sync/realtime/idle_reconnect_delay.h"
+#include "mail/sync/realtime/realtime_mail_coordinator.h"
 #include "support/run_task.h"
 
 #include <QCoroTimer>

@@ -1,6 +1,6 @@
 // Data-URI images in outgoing HTML become Content-ID references with their bytes alongside.
 
-#include "core/mail/inline_images.h"
+#include "mail/protocol/message/inline_images.h"
 
 #include <QtTest>
 

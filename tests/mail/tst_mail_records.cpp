@@ -1,12 +1,12 @@
 // Mail records: folder roles, display names and labels, attachment categories, message bodies and
 // recipients, the address parser, and icon kind names.
 
-#include "core/localization.h"
-#include "core/mail/email_address_parser.h"
-#include "models/icon_kind.h"
-#include "models/mail_attachment_item.h"
-#include "models/mail_folder_item.h"
-#include "models/mail_message_item.h"
+#include "foundation/localization.h"
+#include "mail/protocol/message/email_address_parser.h"
+#include "mail/protocol/records/icon_kind.h"
+#include "mail/protocol/records/mail_attachment_item.h"
+#include "mail/protocol/records/mail_folder_item.h"
+#include "mail/protocol/records/mail_message_item.h"
 
 #include <QtTest>
 

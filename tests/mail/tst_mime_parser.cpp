@@ -1,10 +1,10 @@
 // The MIME wrapper: whole raw messages into records, envelope data, address lists, header decoding,
 // and robustness against a public corpus of odd mail and against hostile input.
 
-#include "core/localization.h"
-#include "core/mail/mail_item_builder.h"
-#include "core/mail/mime_message_parser.h"
-#include "core/text/safe_text.h"
+#include "foundation/localization.h"
+#include "mail/protocol/message/mail_item_builder.h"
+#include "mail/protocol/message/mime_message_parser.h"
+#include "mail/protocol/text/safe_text.h"
 
 #include <QDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // HtmlText and SafeText: HTML to plain text, entities, invisible characters, UTF-16 repair, preview cut,
 // initials.
 
-#include "core/text/html_text.h"
-#include "core/text/safe_text.h"
+#include "mail/protocol/text/html_text.h"
+#include "mail/protocol/text/safe_text.h"
 
 #include <QtTest>
 

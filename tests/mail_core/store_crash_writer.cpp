@@ -2,7 +2,7 @@
 // "committed <batch>" after each batch's save returned. Usage: store_crash_writer <data dir> <first batch>
 // <rows per batch>. Batch b holds UIDs b*rows .. b*rows+rows-1 in folder "Crash", subject "batch <b>".
 
-#include "core/mail_core/local/sqlite_mail_local_store.h"
+#include "mail/store/sqlite/sqlite_mail_local_store.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

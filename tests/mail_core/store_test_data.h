@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/mail_core/models/cached_mail_folder.h"
-#include "core/mail_core/models/cached_mail_message.h"
-#include "core/mail_core/models/mail_sync_state.h"
-#include "core/mail_core/models/pending_mail_operation.h"
+#include "mail/store/records/cached_mail_folder.h"
+#include "mail/store/records/cached_mail_message.h"
+#include "mail/store/records/mail_sync_state.h"
+#include "mail/store/records/pending_mail_operation.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,11 +1,11 @@
 // Cached mail records: JSON keys and order, defaults for missing values, wrong JSON types, round trips.
 
-#include "core/mail_core/models/cached_mail_folder.h"
-#include "core/mail_core/models/cached_mail_message.h"
-#include "core/mail_core/models/mail_message_page.h"
-#include "core/mail_core/models/mail_record_format_error.h"
-#include "core/mail_core/models/mail_sync_state.h"
-#include "core/mail_core/models/pending_mail_operation.h"
+#include "mail/store/records/cached_mail_folder.h"
+#include "mail/store/records/cached_mail_message.h"
+#include "mail/store/records/mail_message_page.h"
+#include "mail/store/records/mail_record_format_error.h"
+#include "mail/store/records/mail_sync_state.h"
+#include "mail/store/records/pending_mail_operation.h"
 #include "store_test_data.h"
 
 #include <QtTest>

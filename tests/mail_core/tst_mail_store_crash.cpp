@@ -1,7 +1,7 @@
 // Crash safety: a writer process is killed (SIGKILL) again and again while it writes batches. After
 // every kill the database passes PRAGMA integrity_check and holds whole batches only.
 
-#include "core/mail_core/local/sqlite_database.h"
+#include "mail/store/sqlite/sqlite_database.h"
 
 #include <QCoreApplication>
 #include <QProcess>

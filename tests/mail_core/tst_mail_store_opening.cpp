@@ -2,12 +2,12 @@
 // versions 1 and 2, the one-time legacy JSON import, and files that are damaged, foreign, newer or
 // cannot be written.
 
-#include "core/mail_core/local/mail_store_exception.h"
-#include "core/mail_core/local/mail_store_schema.h"
-#include "core/mail_core/local/mail_store_sql.h"
-#include "core/mail_core/local/sqlite_database.h"
-#include "core/mail_core/local/sqlite_mail_local_store.h"
-#include "core/storage/iso_date_time.h"
+#include "mail/store/sqlite/mail_store_exception.h"
+#include "mail/store/sqlite/mail_store_schema.h"
+#include "mail/store/sqlite/mail_store_sql.h"
+#include "mail/store/sqlite/sqlite_database.h"
+#include "mail/store/sqlite/sqlite_mail_local_store.h"
+#include "foundation/storage/iso_date_time.h"
 #include "log_capture.h"
 #include "store_test_data.h"
 #include "support/run_task.h"

@@ -2,13 +2,13 @@
 // ordering and paging, clearing by folder, account and set of accounts, shared opening, and
 // a write that hits a full database.
 
-#include "core/mail_core/local/cached_message_row.h"
-#include "core/mail_core/local/mail_store_exception.h"
-#include "core/mail_core/local/mail_store_sql.h"
-#include "core/mail_core/local/sqlite_database.h"
-#include "core/mail_core/local/sqlite_mail_local_store.h"
-#include "core/mail_core/local/sqlite_statement.h"
-#include "core/mail_core/models/mail_record_format_error.h"
+#include "mail/store/sqlite/cached_message_row.h"
+#include "mail/store/sqlite/mail_store_exception.h"
+#include "mail/store/sqlite/mail_store_sql.h"
+#include "mail/store/sqlite/sqlite_database.h"
+#include "mail/store/sqlite/sqlite_mail_local_store.h"
+#include "mail/store/sqlite/sqlite_statement.h"
+#include "mail/store/records/mail_record_format_error.h"
 #include "log_capture.h"
 #include "store_test_data.h"
 #include "support/run_task.h"

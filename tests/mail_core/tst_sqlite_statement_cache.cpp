@@ -1,7 +1,7 @@
 // Reused prepared statements of one SQLite connection: a statement comes back reset with its bindings
 // cleared, a statement left half-stepped holds no lock, the same text can be in use twice, the cache
 // stays bounded, a schema change is picked up, and closing the connection finalizes what is kept.
-#include "core/mail_core/local/sqlite_database.h"
+#include "mail/store/sqlite/sqlite_database.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Script-injection vectors and real HTML mails through the processor.
 
-#include "core/mail/html/mail_html_processor.h"
-#include "core/text/html_text.h"
+#include "mail/protocol/html/mail_html_processor.h"
+#include "mail/protocol/text/html_text.h"
 #include "support/test_env.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The locked-down reader document and inline-image resolution.
 
-#include "core/mail/html/mail_html_document.h"
+#include "mail/protocol/html/mail_html_document.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // Ordinary, harmless mail keeps its styles, document mode, attributes and content through the sanitiser,
 // while the constructs that run code or load remote content are still removed.
 
-#include "core/mail/html/css_filter.h"
-#include "core/mail/html/html_limits.h"
-#include "core/mail/html/mail_html_document.h"
-#include "core/mail/html/mail_html_processor.h"
-#include "core/mail/html/url_policy.h"
+#include "mail/protocol/html/css_filter.h"
+#include "mail/protocol/html/html_limits.h"
+#include "mail/protocol/html/mail_html_document.h"
+#include "mail/protocol/html/mail_html_processor.h"
+#include "mail/protocol/html/url_policy.h"
 
 #include <QtTest>
 

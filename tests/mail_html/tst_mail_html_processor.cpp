@@ -1,6 +1,6 @@
 // The processing steps for untrusted mail HTML, on top of the allowlist sanitiser.
 
-#include "core/mail/html/mail_html_processor.h"
+#include "mail/protocol/html/mail_html_processor.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // UnifiedMailItem keys and sort times, and the All Inboxes merge: duplicates, bodies, order.
-#include "core/mailbox/unified_inbox_merger.h"
-#include "core/mailbox/unified_mail_item.h"
+#include "mailbox/unified_inbox_merger.h"
+#include "mailbox/unified_mail_item.h"
 #include "mail_fixtures.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 // The way of a link click out of the program, without a screen: whether to ask, the address shown, the
 // host a link's text names and whether that is another site, the native rendering's links with their
 // texts, the prompt's question, answers and failures, and the link text coming back from the web view.
-#include "features/reader/mail_html_view_controller.h"
-#include "features/reader/mail_link_anchors.h"
-#include "features/reader/mail_link_prompt.h"
-#include "features/reader/mail_link_rules.h"
+#include "features/reading/body/mail_html_view_controller.h"
+#include "features/reading/body/mail_link_anchors.h"
+#include "features/reading/body/mail_link_prompt.h"
+#include "features/reading/body/mail_link_rules.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,7 +4,7 @@
 // costly to lay out (5 MB of text, 10,000 empty lines, a 10,000-character link); a hidden body gets its line
 // height when it is shown, and goes quiet again. The event loop is turned by frames the test asks the window
 // for: each delivers what was posted before (Qt.callLater among it), then polishes and renders.
-#include "features/reader/mail_html_reader_model.h"
+#include "features/reading/body/mail_html_reader_model.h"
 #include "support/test_env.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,13 +1,13 @@
 // The reader's logic without a web engine: the reader model (state, reset, texts, large messages, remote
 // images), the avatar address, the link and request rules, the native renderer's HTML and the view
 // controller's message channel.
-#include "features/reader/mail_html_reader_model.h"
-#include "features/reader/mail_html_support.h"
-#include "features/reader/mail_html_view_controller.h"
-#include "features/reader/mail_link_opener.h"
-#include "features/reader/mail_request_policy.h"
-#include "features/reader/native_mail_html.h"
-#include "features/reader/sender_avatar.h"
+#include "features/reading/body/mail_html_reader_model.h"
+#include "features/reading/body/mail_html_support.h"
+#include "features/reading/body/mail_html_view_controller.h"
+#include "features/reading/body/mail_link_opener.h"
+#include "features/reading/body/mail_request_policy.h"
+#include "features/reading/body/native_mail_html.h"
+#include "features/reading/body/sender_avatar.h"
 
 #include <QSignalSpy>
 #include <QTest>

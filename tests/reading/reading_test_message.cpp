@@ -1,6 +1,6 @@
 #include "reading_test_message.h"
 
-#include "core/mail/mail_item_builder.h"
+#include "mail/protocol/message/mail_item_builder.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/mail_message_item.h"
+#include "mail/protocol/records/mail_message_item.h"
 
 #include <QByteArray>
 #include <QSize>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/mail_core/cache/attachment_cache_manager.h"
-#include "core/mailbox/reading/attachment_service.h"
+#include "mail/store/attachments/attachment_cache_manager.h"
+#include "mailbox/reading/attachment_service.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // Attachment actions over the real attachment cache in a temporary folder: where the bytes come from,
 // opening into the private attachments folder (hostile names stay inside it), saving, and every failure
 // text.
-#include "core/localization.h"
-#include "core/mail_core/cache/attachment_cache_manager.h"
-#include "core/mailbox/reading/attachment_action_exception.h"
-#include "core/mailbox/reading/attachment_service.h"
+#include "foundation/localization.h"
+#include "mail/store/attachments/attachment_cache_manager.h"
+#include "mailbox/reading/attachment_action_exception.h"
+#include "mailbox/reading/attachment_service.h"
 #include "recording_attachment_service.h"
 #include "support/run_task.h"
 

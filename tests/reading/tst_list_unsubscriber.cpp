@@ -1,13 +1,13 @@
 // Answering a list's unsubscribe target: a mailto target sends its request through the real SMTP server of
 // the demo provider (read back from the list address's inbox), a web target goes to the browser opener, and
 // each failure comes back as the text to show.
-#include "core/mailbox/reading/list_unsubscriber.h"
-#include "services/imap_mail_service.h"
-#include "services/smtp_mail_service.h"
+#include "mailbox/reading/list_unsubscriber.h"
+#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/protocol/services/smtp_mail_service.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 
-#include "core/localization.h"
+#include "foundation/localization.h"
 
 #include <QTemporaryDir>
 #include <QTest>

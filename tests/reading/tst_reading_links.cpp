@@ -3,7 +3,7 @@
 // Open and Enter open it, Cancel and Escape do not; with the preference off a click opens at once; a very
 // long address stays inside the dialog; a link no application takes is reported on the pane's snack bar.
 // The tests hand in their own opener and save screenshots of the question.
-#include "features/reader/mail_html_reader_model.h"
+#include "features/reading/body/mail_html_reader_model.h"
 #include "features/reading/reading_pane_model.h"
 #include "reading_pane_fixture.h"
 #include "reading_test_message.h"

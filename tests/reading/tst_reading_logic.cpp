@@ -1,12 +1,12 @@
 // The reading pane's pure logic: header texts, the unsubscribe target, the header auto-hide state machine,
 // attachment keys and the attachment security report.
-#include "core/localization.h"
-#include "core/mail/mail_item_builder.h"
-#include "core/mailbox/reading/attachment_action.h"
-#include "core/mailbox/reading/attachment_security.h"
-#include "core/mailbox/reading/header_auto_hide.h"
-#include "core/mailbox/reading/reading_pane_texts.h"
-#include "core/mailbox/reading/unsubscribe_target.h"
+#include "foundation/localization.h"
+#include "mail/protocol/message/mail_item_builder.h"
+#include "mailbox/reading/attachment_action.h"
+#include "mailbox/reading/attachment_security.h"
+#include "mailbox/reading/header_auto_hide.h"
+#include "mailbox/reading/reading_pane_texts.h"
+#include "mailbox/reading/unsubscribe_target.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The reading pane's model over real parsed messages: header texts, attachment rows, the per-message state,
 // message actions, and attachment actions over the real attachment cache in temporary folders.
-#include "core/localization.h"
-#include "core/mail_core/cache/attachment_cache_manager.h"
-#include "core/mailbox/reading/attachment_service.h"
-#include "core/mailbox/reading/reading_pane_texts.h"
+#include "foundation/localization.h"
+#include "mail/store/attachments/attachment_cache_manager.h"
+#include "mailbox/reading/attachment_service.h"
+#include "mailbox/reading/reading_pane_texts.h"
 #include "features/reading/image_preview_fit.h"
 #include "features/reading/reading_pane_model.h"
 #include "reading_test_message.h"

@@ -1,5 +1,5 @@
 // The pure conversions between screen records and cache rows, and the merge rule for fresh rows.
-#include "core/mail_core/repository/mail_cache_rows.h"
+#include "mail/repository/mail_cache_rows.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 // DefaultMailRepository over a real SQLite cache and the demo provider's Dovecot: cache-first first
 // load, offline fallback, incremental sync (new and deleted messages, UIDVALIDITY change) and bodies
 // that survive header-only syncs.
-#include "core/localization.h"
-#include "core/mail_core/repository/mail_cache_rows.h"
-#include "core/mail_core/repository/mail_core.h"
-#include "services/imap_mail_exception.h"
-#include "services/imap_mail_service.h"
-#include "services/native_mail_engine.h"
+#include "foundation/localization.h"
+#include "mail/repository/mail_cache_rows.h"
+#include "mail/repository/mail_core.h"
+#include "mail/protocol/services/imap_mail_exception.h"
+#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/protocol/services/native_mail_engine.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 

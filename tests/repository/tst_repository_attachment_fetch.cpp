@@ -2,13 +2,13 @@
 // provider's Dovecot: a message with attachments is always downloaded whole from the server, whatever the
 // cache holds for it (headers only, or a body); only a message without attachments whose body is cached
 // is answered from the cache (checked with an unreachable server).
-#include "core/localization.h"
-#include "core/mail_core/repository/mail_cache_rows.h"
-#include "core/mail_core/repository/mail_core.h"
-#include "services/imap_connection.h"
-#include "services/imap_mail_service.h"
-#include "services/mail_worker_pool.h"
-#include "services/native_mail_engine.h"
+#include "foundation/localization.h"
+#include "mail/repository/mail_cache_rows.h"
+#include "mail/repository/mail_core.h"
+#include "mail/protocol/services/imap_connection.h"
+#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/protocol/services/mail_worker_pool.h"
+#include "mail/protocol/services/native_mail_engine.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 

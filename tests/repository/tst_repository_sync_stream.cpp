@@ -2,12 +2,12 @@
 // failure) and the repository's sync against a scripted server whose range spans several chunks and
 // whose connection drops in the middle of it. Whole chunks already stored stay, the sync state does not
 // move until the range is complete, and the next sync picks up the rest.
-#include "core/localization.h"
-#include "core/mail_core/repository/mail_core.h"
-#include "services/folder_sync_chunks.h"
-#include "services/imap_mail_exception.h"
-#include "services/imap_mail_service.h"
-#include "services/native_mail_engine.h"
+#include "foundation/localization.h"
+#include "mail/repository/mail_core.h"
+#include "mail/protocol/services/folder_sync_chunks.h"
+#include "mail/protocol/services/imap_mail_exception.h"
+#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/protocol/services/native_mail_engine.h"
 #include "support/run_task.h"
 #include "support/scripted_imap_server.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/account/stored_account.h"
+#include "foundation/account/stored_account.h"
 #include "support/demo_provider_fixture.h"
 
 // Accounts on the demo provider as the sign-in would store them.

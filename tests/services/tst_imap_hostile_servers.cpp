@@ -2,11 +2,11 @@
 // never answers, a connection dropped in the middle of a fetch, a trusted certificate for another host.
 // Each ends in the service's text, no password is sent in clear or to the wrong host, and the connection
 // is closed.
-#include "services/imap_mail_service.h"
+#include "mail/protocol/services/imap_mail_service.h"
 #include "support/run_task.h"
 #include "support/scripted_imap_server.h"
 
-#include "core/localization.h"
+#include "foundation/localization.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,11 +1,11 @@
 // ImapMailService against the demo provider's Dovecot over TLS: first load, paging, search lists, whole
 // messages, flags, moves, incremental sync and server search; certificate checks and account validation.
 #include "service_accounts.h"
-#include "services/imap_mail_service.h"
-#include "services/native_mail_engine.h"
+#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/protocol/services/native_mail_engine.h"
 #include "support/run_task.h"
 
-#include "core/localization.h"
+#include "foundation/localization.h"
 
 #include <QTcpServer>
 #include <QTest>

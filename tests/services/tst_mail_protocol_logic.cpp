@@ -1,14 +1,14 @@
 // Pure logic of the mail services: sync plans, search criteria, security texts, staging names, paging,
 // DATA dot-stuffing, and the time limits that name a step.
-#include "services/imap_mail_operations.h"
-#include "services/imap_mailbox_name.h"
-#include "services/imap_search_criteria.h"
-#include "services/imap_sync_planner.h"
-#include "services/mail_deadlines.h"
-#include "services/mail_failure.h"
-#include "services/mail_socket_type.h"
-#include "services/smtp_connection.h"
-#include "services/smtp_mail_operations.h"
+#include "mail/protocol/services/imap_mail_operations.h"
+#include "mail/protocol/services/imap_mailbox_name.h"
+#include "mail/protocol/services/imap_search_criteria.h"
+#include "mail/protocol/services/imap_sync_planner.h"
+#include "mail/protocol/services/mail_deadlines.h"
+#include "mail/protocol/services/mail_failure.h"
+#include "mail/protocol/services/mail_socket_type.h"
+#include "mail/protocol/services/smtp_connection.h"
+#include "mail/protocol/services/smtp_mail_operations.h"
 
 #include <QTest>
 

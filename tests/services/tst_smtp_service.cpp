@@ -1,11 +1,11 @@
 // SmtpMailService against the demo provider: a sent message with an attachment arrives and is filed in
 // Sent, staged files are removed, a blank subject gets its placeholder, and drafts replace each other.
 #include "service_accounts.h"
-#include "services/imap_mail_service.h"
-#include "services/smtp_mail_service.h"
+#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/protocol/services/smtp_mail_service.h"
 #include "support/run_task.h"
 
-#include "core/localization.h"
+#include "foundation/localization.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "core/account/account_engine.h"
-#include "core/session_store.h"
-#include "core/storage/account_mirror.h"
+#include "foundation/account/account_engine.h"
+#include "foundation/session_store.h"
+#include "foundation/storage/account_mirror.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 

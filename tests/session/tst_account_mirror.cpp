@@ -1,4 +1,4 @@
-#include "core/storage/account_mirror.h"
+#include "foundation/storage/account_mirror.h"
 #include "stdout_capture.h"
 #include "support/run_task.h"
 

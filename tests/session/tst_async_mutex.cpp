@@ -1,4 +1,4 @@
-#include "core/async_mutex.h"
+#include "foundation/async_mutex.h"
 #include "support/run_task.h"
 
 #include <QCoroTimer>

@@ -1,8 +1,8 @@
 // The secure store, session store and mirror against a real Secret Service (gnome-keyring on a
 // private session bus).
-#include "core/keychain_secure_store.h"
-#include "core/session_store.h"
-#include "core/storage/account_mirror.h"
+#include "foundation/keychain_secure_store.h"
+#include "foundation/session_store.h"
+#include "foundation/storage/account_mirror.h"
 #include "support/files_containing.h"
 #include "support/keyring_fixture.h"
 #include "support/run_task.h"

@@ -1,8 +1,8 @@
 // Without any Secret Service on the session bus, nothing secret may be written anywhere.
-#include "core/keychain_secure_store.h"
-#include "core/localization.h"
-#include "core/session_store.h"
-#include "core/storage/account_mirror.h"
+#include "foundation/keychain_secure_store.h"
+#include "foundation/localization.h"
+#include "foundation/session_store.h"
+#include "foundation/storage/account_mirror.h"
 #include "support/files_containing.h"
 #include "support/keyring_fixture.h"
 #include "support/run_task.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/admin/app_settings_source.h"
+#include "foundation/admin/app_settings_source.h"
 
 #include <QObject>
 

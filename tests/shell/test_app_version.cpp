@@ -1,7 +1,7 @@
-#include "core/app_branding.h"
-#include "core/app_version.h"
-#include "core/device_description.h"
-#include "core/localization.h"
+#include "foundation/app_branding.h"
+#include "foundation/app_version.h"
+#include "foundation/device_description.h"
+#include "foundation/localization.h"
 
 #include <QTest>
 

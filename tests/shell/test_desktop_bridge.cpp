@@ -1,5 +1,5 @@
-#include "core/desktop/desktop_bridge.h"
-#include "core/desktop/desktop_channel.h"
+#include "foundation/desktop/desktop_bridge.h"
+#include "foundation/desktop/desktop_channel.h"
 
 #include "support/run_task.h"
 #include <QCoroTask>

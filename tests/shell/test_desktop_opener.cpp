@@ -1,5 +1,5 @@
 // The desktop opener over launcher programs written by the test: what each kind of launcher answer means.
-#include "core/desktop/desktop_opener.h"
+#include "foundation/desktop/desktop_opener.h"
 #include "support/run_task.h"
 
 #include <QFile>

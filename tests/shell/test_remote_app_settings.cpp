@@ -1,6 +1,6 @@
-#include "core/admin/remote_app_settings.h"
-#include "core/admin/remote_config_cache.h"
-#include "core/app_config.h"
+#include "foundation/admin/remote_app_settings.h"
+#include "foundation/admin/remote_config_cache.h"
+#include "foundation/app_config.h"
 #include "support/memory_secure_store.h"
 
 #include "support/run_task.h"

@@ -1,4 +1,4 @@
-#include "core/uncaught_errors.h"
+#include "foundation/uncaught_errors.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/secure_store.h"
+#include "foundation/secure_store.h"
 
 #include <QHash>
 #include <QSet>

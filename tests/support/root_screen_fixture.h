@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app.h"
-#include "core/account/account_engine.h"
-#include "core/api_client.h"
-#include "core/app_config.h"
-#include "core/keychain_secure_store.h"
-#include "core/session_store.h"
-#include "core/storage/account_mirror.h"
+#include "foundation/account/account_engine.h"
+#include "foundation/api_client.h"
+#include "foundation/app_config.h"
+#include "foundation/keychain_secure_store.h"
+#include "foundation/session_store.h"
+#include "foundation/storage/account_mirror.h"
 #include "features/shell/vontari_mail_app.h"
 #include "support/demo_provider_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "scripted_account_syncer.h"
 
-#include "services/imap_mail_exception.h"
+#include "mail/protocol/services/imap_mail_exception.h"
 
 #include <QCoroSignal>
 

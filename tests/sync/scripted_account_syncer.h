@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/mail_core/background/account_syncer.h"
+#include "mail/sync/background/account_syncer.h"
 
 #include <QHash>
 #include <QObject>

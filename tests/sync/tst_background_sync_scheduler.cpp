@@ -1,5 +1,5 @@
-#include "core/mail_core/background/background_sync_scheduler.h"
-#include "core/sync/sync_preferences.h"
+#include "mail/sync/background/background_sync_scheduler.h"
+#include "mail/sync/preferences/sync_preferences.h"
 #include "scripted_account_syncer.h"
 #include "support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "core/mail_core/background/reconnect_policy.h"
+#include "mail/sync/background/reconnect_policy.h"
 
 #include <QTest>
 

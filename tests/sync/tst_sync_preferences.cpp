@@ -1,6 +1,6 @@
-#include "core/mail_core/background/quiet_hours.h"
-#include "core/sync/sync_preferences.h"
-#include "core/sync/sync_preferences_store.h"
+#include "mail/sync/background/quiet_hours.h"
+#include "mail/sync/preferences/sync_preferences.h"
+#include "mail/sync/preferences/sync_preferences_store.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 

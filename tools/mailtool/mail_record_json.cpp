@@ -1,7 +1,7 @@
 #include "mail_record_json.h"
 
-#include "core/storage/iso_date_time.h"
-#include "core/storage/json_text.h"
+#include "foundation/storage/iso_date_time.h"
+#include "foundation/storage/json_text.h"
 
 #include <array>
 #include <optional>

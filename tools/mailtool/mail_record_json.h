@@ -1,10 +1,10 @@
 #pragma once
 
-#include "models/mail_attachment_item.h"
-#include "models/mail_folder_item.h"
-#include "models/mail_message_item.h"
-#include "services/imap_results.h"
-#include "services/smtp_results.h"
+#include "mail/protocol/records/mail_attachment_item.h"
+#include "mail/protocol/records/mail_folder_item.h"
+#include "mail/protocol/records/mail_message_item.h"
+#include "mail/protocol/services/imap_results.h"
+#include "mail/protocol/services/smtp_results.h"
 
 #include <QList>
 

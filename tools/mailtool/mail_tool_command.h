@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/mailbox.h"
+#include "mail/protocol/records/mailbox.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,8 @@
 #include "mail_tool_error.h"
 #include "outgoing_message_file.h"
 
-#include "services/imap_mail_service.h"
-#include "services/smtp_mail_service.h"
+#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/protocol/services/smtp_mail_service.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "mail_tool_command.h"
 
-#include "core/account/stored_account.h"
+#include "foundation/account/stored_account.h"
 
 #include <QCoroTask>
 #include <QString>

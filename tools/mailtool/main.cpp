@@ -5,10 +5,10 @@
 #include "mail_tool_runner.h"
 #include "sanitize_command.h"
 
-#include "core/app_config.h"
-#include "core/localization.h"
-#include "services/imap_mail_exception.h"
-#include "services/smtp_mail_exception.h"
+#include "foundation/app_config.h"
+#include "foundation/localization.h"
+#include "mail/protocol/services/imap_mail_exception.h"
+#include "mail/protocol/services/smtp_mail_exception.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

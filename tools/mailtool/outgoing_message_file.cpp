@@ -2,7 +2,7 @@
 
 #include "mail_tool_error.h"
 
-#include "core/storage/json_text.h"
+#include "foundation/storage/json_text.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/outgoing_attachment.h"
+#include "mail/protocol/records/outgoing_attachment.h"
 
 #include <QList>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "mail_tool_error.h"
 
-#include "core/localization.h"
-#include "core/mail/html/mail_html_document.h"
-#include "core/mail/html/mail_html_processor.h"
+#include "foundation/localization.h"
+#include "mail/protocol/html/mail_html_document.h"
+#include "mail/protocol/html/mail_html_processor.h"
 
 SanitizeCommand SanitizeCommand::parse(const QStringList &options)
 {

@@ -1,8 +1,8 @@
 #include "features/auth/add_account_view_model.h"
 
-#include "core/api_client.h"
-#include "core/api_exception.h"
-#include "core/log.h"
+#include "foundation/api_client.h"
+#include "foundation/api_exception.h"
+#include "foundation/log.h"
 #include "features/auth/login_form_rules.h"
 #include "features/shell/vontari_mail_app.h"
 

@@ -1,6 +1,6 @@
 #include "features/auth/login_form_rules.h"
 
-#include "core/localization.h"
+#include "foundation/localization.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "features/auth/login_texts.h"
 
-#include "core/localization.h"
+#include "foundation/localization.h"
 
 LoginTexts LoginTexts::fromSettings(const RemoteAppSettings &settings)
 {

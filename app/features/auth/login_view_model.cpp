@@ -1,9 +1,9 @@
 #include "features/auth/login_view_model.h"
 
-#include "core/api_client.h"
-#include "core/api_exception.h"
-#include "core/log.h"
-#include "core/session_store.h"
+#include "foundation/api_client.h"
+#include "foundation/api_exception.h"
+#include "foundation/log.h"
+#include "foundation/session_store.h"
 #include "features/auth/login_form_rules.h"
 #include "features/shell/vontari_mail_app.h"
 

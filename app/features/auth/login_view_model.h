@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/admin/remote_app_settings.h"
+#include "foundation/admin/remote_app_settings.h"
 #include "features/auth/credentials_form.h"
 #include "features/auth/login_texts.h"
 #include "features/shell/vontari_mail_app.h"

@@ -1,6 +1,6 @@
 #include "material_icons.h"
 
-#include "core/log.h"
+#include "foundation/log.h"
 
 #include <QFontDatabase>
 

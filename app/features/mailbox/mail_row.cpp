@@ -1,9 +1,9 @@
 #include "features/mailbox/mail_row.h"
 
-#include "core/localization.h"
-#include "core/mailbox/presentation/account_color.h"
-#include "core/mailbox/presentation/mail_row_date.h"
-#include "core/mailbox/presentation/row_person.h"
+#include "foundation/localization.h"
+#include "mailbox/presentation/account_color.h"
+#include "mailbox/presentation/mail_row_date.h"
+#include "mailbox/presentation/row_person.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/mailbox/unified_mail_item.h"
+#include "mailbox/unified_mail_item.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "reading_attachment_list_model.h"
 
-#include "core/mailbox/reading/attachment_action.h"
-#include "core/mailbox/reading/attachment_security.h"
-#include "core/mailbox/reading/reading_pane_texts.h"
+#include "mailbox/reading/attachment_action.h"
+#include "mailbox/reading/attachment_security.h"
+#include "mailbox/reading/reading_pane_texts.h"
 
 int ReadingAttachmentListModel::rowCount(const QModelIndex &parent) const
 {

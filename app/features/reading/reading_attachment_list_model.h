@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/mail_attachment_item.h"
+#include "mail/protocol/records/mail_attachment_item.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/mailbox/reading/header_auto_hide.h"
-#include "core/mailbox/unified_mail_item.h"
-#include "core/storage/privacy_preferences.h"
+#include "mailbox/reading/header_auto_hide.h"
+#include "mailbox/unified_mail_item.h"
+#include "foundation/storage/privacy_preferences.h"
 #include "reading_attachment_list_model.h"
 
 #include <QCoroTask>

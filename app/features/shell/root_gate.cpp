@@ -1,6 +1,6 @@
 #include "features/shell/root_gate.h"
 
-#include "core/app_version.h"
+#include "foundation/app_version.h"
 
 bool isUpdateRequired(const RemoteAppSettings &settings, const QString &runningVersion)
 {

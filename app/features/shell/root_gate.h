@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/admin/remote_app_settings.h"
+#include "foundation/admin/remote_app_settings.h"
 
 #include <QString>
 

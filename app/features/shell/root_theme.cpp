@@ -1,6 +1,6 @@
 #include "features/shell/root_theme.h"
 
-#include "core/app_branding.h"
+#include "foundation/app_branding.h"
 
 #include <cmath>
 

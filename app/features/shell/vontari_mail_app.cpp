@@ -1,13 +1,13 @@
 #include "features/shell/vontari_mail_app.h"
 
-#include "core/account/account_engine.h"
-#include "core/admin/app_settings_source.h"
-#include "core/api_client.h"
-#include "core/app_version.h"
-#include "core/desktop/desktop_bridge.h"
-#include "core/localization.h"
-#include "core/session_store.h"
-#include "core/uncaught_errors.h"
+#include "foundation/account/account_engine.h"
+#include "foundation/admin/app_settings_source.h"
+#include "foundation/api_client.h"
+#include "foundation/app_version.h"
+#include "foundation/desktop/desktop_bridge.h"
+#include "foundation/localization.h"
+#include "foundation/session_store.h"
+#include "foundation/uncaught_errors.h"
 
 #include <QCoroTask>
 

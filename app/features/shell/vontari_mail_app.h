@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/admin/remote_app_settings.h"
-#include "core/storage/app_theme_preference.h"
-#include "core/storage/security_preferences.h"
+#include "foundation/admin/remote_app_settings.h"
+#include "foundation/storage/app_theme_preference.h"
+#include "foundation/storage/security_preferences.h"
 #include "features/shell/root_gate.h"
 #include "features/shell/root_theme.h"
 

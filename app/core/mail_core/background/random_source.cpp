@@ -1,8 +1,0 @@
-#include "core/mail_core/background/random_source.h"
-
-#include <QRandomGenerator>
-
-RandomSource systemRandomSource()
-{
-    return [] { return QRandomGenerator::global()->generateDouble(); };
-}

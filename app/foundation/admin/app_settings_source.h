@@ -1,0 +1,15 @@
+#pragma once
+
+#include "foundation/admin/remote_app_settings.h"
+#include "foundation/app_config.h"
+
+#include <QCoroTask>
+
+// Where the root screen gets its remote settings from (the provisioning API client in the program).
+class AppSettingsSource {
+public:
+    virtual ~AppSettingsSource() = default;
+    // Never fails: fetched, else cached, else built-in settings.
+    virtual QCoro::Task<RemoteAppSettings> fetchAppSettings() = 0;
+    virtual const AppConfig &config() const = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "mail/protocol/message/outgoing_message.h"
+#include "mail/protocol/records/outgoing_attachment.h"
+#include "mail/protocol/services/imap_timeouts.h"
+#include "mail/protocol/services/mail_socket_type.h"
+#include "mail/protocol/services/smtp_results.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class ImapConnection;
+
+// What send and the drafts work from (the compose screen's fields).
+struct OutgoingMail {
+    QStringList to;
+    QStringList cc;
+    QStringList bcc;
+    QString subject;
+    QString html;
+    QString text;
+    QList<OutgoingAttachment> attachments;
+
+    bool operator==(const OutgoingMail &) const = default;
+};
+
+// The blocking bodies of the SMTP service. Each opens its own connections and closes them, also on
+// failure. Failures leave as MailFailure with the service's texts in both languages.
+class SmtpMailOperations {
+public:
+    SmtpMailOperations(QString email, MailServerSettings imap, MailServerSettings smtp, QString stagingRoot);
+
+    SmtpSendResult send(const OutgoingMail &mail) const;
+    DraftSaveResult saveDraft(const OutgoingMail &mail, std::optional<qint64> replaceUid) const;
+    void deleteDraft(const QString &folderPath, qint64 uid) const noexcept;
+    QByteArray buildDraftMessage(const OutgoingMail &mail) const;
+
+    // The part after "@" when the address splits into exactly two parts there, else "localhost".
+    static QString _domainFromEmail(const QString &email);
+    // Characters not allowed in file names become "_", white space runs one space, trimmed; empty gives
+    // "attachment.bin".
+    static QString _stagedName(const QString &name);
+    // The staging folder: "vontari_mail_send" in the given temporary directory.
+    static QString stagingFolder(const QString &tempRoot);
+
+private:
+    QList<QString> _stage(const QList<OutgoingAttachment> &attachments) const;
+    static void _removeDraft(ImapConnection &connection, const QString &folder, qint64 uid) noexcept;
+
+    QString m_email;
+    MailServerSettings m_imap;
+    MailServerSettings m_smtp;
+    QString m_stagingRoot;
+};

@@ -1,0 +1,89 @@
+#include "mail/protocol/services/smtp_mail_service.h"
+
+#include "foundation/localization.h"
+#include "mail/protocol/services/mail_failure.h"
+#include "mail/protocol/services/mail_worker_pool.h"
+#include "mail/protocol/services/smtp_mail_operations.h"
+
+#include <QDir>
+
+namespace {
+
+template <typename T, typename F> QCoro::Task<T> runSmtp(F work)
+{
+    try {
+        T result = co_await runMailWorker<T>(std::move(work));
+        co_return result;
+    } catch (const MailFailure &failure) {
+        throw SmtpMailException(failure.text());
+    }
+}
+
+OutgoingMail mailOf(const QStringList &to, const QStringList &cc, const QStringList &bcc,
+                    const QString &subject, const QString &html, const QString &text,
+                    const QList<OutgoingAttachment> &attachments)
+{
+    return OutgoingMail{to, cc, bcc, subject, html, text, attachments};
+}
+
+} // namespace
+
+SmtpMailService::SmtpMailService(QString extraCaFile, QString tempRoot)
+    : m_extraCaFile(std::move(extraCaFile)),
+      m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : std::move(tempRoot))
+{}
+
+SmtpMailOperations SmtpMailService::_operations(const StoredAccount &account) const
+{
+    const MailServerSettings imap = MailServerSettings::imapOf(account, m_extraCaFile);
+    MailServerSettings smtp = MailServerSettings::smtpOf(account, m_extraCaFile);
+    smtp.responseTimeoutSeconds = 60;
+    return SmtpMailOperations(account.email, imap, smtp, m_tempRoot);
+}
+
+QCoro::Task<SmtpSendResult> SmtpMailService::send(StoredAccount account, QStringList to, QStringList cc,
+                                                  QStringList bcc, QString subject, QString html,
+                                                  QString text, QList<OutgoingAttachment> attachments)
+{
+    const SmtpMailOperations operations = _operations(account);
+    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments);
+    auto work = [operations, mail] { return operations.send(mail); };
+    SmtpSendResult result = co_await runSmtp<SmtpSendResult>(std::move(work));
+    if (result.sentCopyWarning) {
+        const QString reason = *result.sentCopyWarning;
+        result.sentCopyWarning =
+            AppText::tr(QStringLiteral("The email was sent, but the copy was not saved to Sent: ") + reason,
+                        QStringLiteral("Emaili u dërgua, por kopja nuk u ruajt në Sent: ") + reason);
+    }
+    co_return result;
+}
+
+QCoro::Task<DraftSaveResult> SmtpMailService::saveDraft(StoredAccount account, QStringList to, QStringList cc,
+                                                        QStringList bcc, QString subject, QString html,
+                                                        QString text, QList<OutgoingAttachment> attachments,
+                                                        std::optional<qint64> replaceUid)
+{
+    const SmtpMailOperations operations = _operations(account);
+    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments);
+    auto work = [operations, mail, replaceUid] { return operations.saveDraft(mail, replaceUid); };
+    return runSmtp<DraftSaveResult>(std::move(work));
+}
+
+QByteArray SmtpMailService::buildDraftMessage(const StoredAccount &account, const QStringList &to,
+                                              const QStringList &cc, const QStringList &bcc,
+                                              const QString &subject, const QString &html,
+                                              const QString &text,
+                                              const QList<OutgoingAttachment> &attachments) const
+{
+    return _operations(account).buildDraftMessage(mailOf(to, cc, bcc, subject, html, text, attachments));
+}
+
+QCoro::Task<void> SmtpMailService::deleteDraft(StoredAccount account, QString folderPath, qint64 uid)
+{
+    const SmtpMailOperations operations = _operations(account);
+    auto work = [operations, folderPath, uid] {
+        operations.deleteDraft(folderPath, uid);
+        return true;
+    };
+    co_await runSmtp<bool>(std::move(work));
+}

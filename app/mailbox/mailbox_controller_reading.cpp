@@ -1,0 +1,184 @@
+// Opening a message in the reading pane: the whole message when needed, then marked as read.
+#include "foundation/localization.h"
+#include "foundation/log.h"
+#include "mail/repository/mail_core.h"
+#include "mail/repository/mail_repository.h"
+#include "mail/repository/task_time_limit.h"
+#include "mailbox/error_text.h"
+#include "mailbox/mailbox_controller.h"
+#include "foundation/uncaught_errors.h"
+#include "mail/protocol/services/imap_mail_service.h"
+
+#include <QCoroTimer>
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::milliseconds fullDownloadLimit{25000};
+constexpr std::chrono::milliseconds markSeenLimit{12000};
+
+QCoro::Task<bool> markSeenDone(ImapMailService &imap, StoredAccount account, MailFolderItem folder,
+                               MimeMessage message)
+{
+    co_await imap.markSeen(std::move(account), std::move(folder), std::move(message));
+    co_return true;
+}
+
+} // namespace
+
+bool MailboxController::_messageBodyNeedsHydration(const MailMessageItem &message)
+{
+    const bool hasAttachments =
+        message.cachedHasAttachments() ? *message.cachedHasAttachments() : !message.attachments().isEmpty();
+    if (hasAttachments && message.attachments().isEmpty())
+        return true;
+    const std::optional<QString> html = message.bodyHtml();
+    if (html && !html->trimmed().isEmpty())
+        return false;
+    const QString text = message.bodyText().trimmed();
+    if (text.isEmpty())
+        return true;
+    static const QStringList placeholders = {
+        QStringLiteral("ky email nuk ka përmbajtje tekstuale."),
+        QStringLiteral("this email has no text content."),
+        QStringLiteral("(no content)"),
+        QStringLiteral("(pa përmbajtje)"),
+        QStringLiteral("loading…"),
+        QStringLiteral("loading..."),
+    };
+    return placeholders.contains(text.toLower());
+}
+
+QCoro::Task<void> MailboxController::_yieldToEventLoop()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+}
+
+void MailboxController::closeMessage()
+{
+    if (!m_openItem && !m_openingKey)
+        return;
+    m_openItem.reset();
+    m_openingKey.reset();
+    emit openItemChanged();
+}
+
+QCoro::Task<void> MailboxController::selectMessage(UnifiedMailItem item)
+{
+    auto alive = m_alive;
+    if (m_disposed)
+        co_return;
+    const QString key = item.uniqueKey();
+    m_openItem = item;
+    m_openingKey = key;
+    emit openItemChanged();
+    co_await _yieldToEventLoop();
+    if (!*alive || m_disposed)
+        co_return;
+
+    const std::optional<StoredAccount> account = _accountFor(item.accountEmail());
+    const std::optional<MailFolderItem> folder = _folderFor(item.accountEmail(), item.folderPath());
+    if (!account || !folder) {
+        if (m_openingKey == key) {
+            m_openingKey.reset();
+            emit openItemChanged();
+        }
+        emit snack(AppText::tr(
+            QStringLiteral(
+                "The account or folder for this email could not be resolved. Refresh the mailbox and "
+                "try again."),
+            QStringLiteral("Llogaria ose folderi i këtij email-i nuk u gjet. Rifresko mailbox-in dhe provo "
+                           "përsëri.")));
+        co_return;
+    }
+
+    MailMessageItem message = item.message();
+    if (_messageBodyNeedsHydration(message)) {
+        std::exception_ptr failure;
+        std::optional<MailMessageItem> full;
+        try {
+            QCoro::Task<MailMessageItem> fetch =
+                _repository() ? _repository()->fetchFullMessage(*account, *folder, message)
+                              : m_imap.fetchFullMessage(*account, *folder, message);
+            auto onTimeout = [] {
+                return ImapMailException(AppText::tr(QStringLiteral("Downloading the email took too long."),
+                                                     QStringLiteral("Shkarkimi i email-it zgjati shumë.")));
+            };
+            const std::chrono::milliseconds limit = fullDownloadLimit;
+            MailMessageItem fetched = co_await TaskTimeLimit::run(std::move(fetch), limit, onTimeout);
+            full = fetched;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!*alive || m_disposed)
+            co_return;
+        if (full) {
+            replaceVisibleMessage(item, *full);
+            if (m_openItem && m_openItem->uniqueKey() == key) {
+                m_openItem = item.withMessage(*full);
+                emit openItemChanged();
+            }
+            message = *full;
+        } else {
+            emit snack(AppText::tr(QStringLiteral("The full email could not be downloaded: "),
+                                   QStringLiteral("Email-i i plotë nuk u shkarkua dot: ")) +
+                       errorTextOf(failure));
+        }
+    }
+
+    if (m_openingKey == key) {
+        m_openingKey.reset();
+        emit openItemChanged();
+    }
+
+    if (message.isSeen())
+        co_return;
+    rememberSeen(item.accountEmail(), folder->path(), message, true);
+    const MailMessageItem seen = message.copyWith(true);
+    replaceVisibleMessage(item, seen);
+    const auto loaded = m_inboxMessagesByAccount.find(item.accountKey());
+    if (loaded != m_inboxMessagesByAccount.end()) {
+        for (MailMessageItem &entry : *loaded) {
+            if (entry.message().uid == seen.message().uid &&
+                entry.message().sequenceId == seen.message().sequenceId)
+                entry = entry.copyWith(true);
+        }
+    }
+    if (m_openItem && m_openItem->uniqueKey() == key) {
+        m_openItem = m_openItem->withMessage(m_openItem->message().copyWith(true));
+        emit openItemChanged();
+    }
+    adjustAccountUnread(item.accountEmail(), -1);
+    UncaughtErrors::runDetached(_markSeenOnServer(item.withMessage(seen), *account, *folder));
+}
+
+QCoro::Task<void> MailboxController::_markSeenOnServer(UnifiedMailItem item, StoredAccount account,
+                                                       MailFolderItem folder)
+{
+    auto alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> mark = markSeenDone(m_imap, account, folder, item.message().message());
+        auto onTimeout = [] {
+            return ImapMailException(
+                AppText::tr(QStringLiteral("Marking the email as read took too long."),
+                            QStringLiteral("Shënimi i email-it si i lexuar zgjati shumë.")));
+        };
+        const std::chrono::milliseconds limit = markSeenLimit;
+        co_await TaskTimeLimit::run(std::move(mark), limit, onTimeout);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !*alive || m_disposed)
+        co_return;
+    const QString text = errorTextOf(failure);
+    if (text.contains(ImapMailService::messageGoneText())) {
+        removeVisibleItem(item);
+        UncaughtErrors::runDetached(refresh());
+    } else {
+        emit snack(text);
+    }
+}

@@ -1,7 +1,7 @@
 // The built vontari-mailtool program against the demo provider: JSON on standard output, the service's
 // message on standard error with exit code 1, usage errors with exit code 2.
 #include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/service_accounts.h"
+#include "services/service_accounts.h"
 #include "support/run_task.h"
 
 #include "foundation/localization.h"

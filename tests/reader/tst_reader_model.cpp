@@ -59,41 +59,33 @@ private slots:
         QVERIFY(!model.showFullLargeMessage());
     }
 
-    // A second reader for the same message (the pane's other layout) takes over the first one's choices,
-    // whichever of key and state it gets first; a state of another message is not taken over.
-    void aReaderForTheSameMessageTakesOverItsState()
+    // Another version of the open message (downloaded in full, flagged) keeps the reader's choices and
+    // shows the new body; another message starts afresh.
+    void aNewVersionOfTheSameMessageKeepsTheChoices()
     {
-        MailHtmlReaderModel first;
-        first.setBlockRemoteImages(true);
-        first.setMessageKey(QStringLiteral("k1"));
-        first.setThemeModeName(QStringLiteral("dark"));
-        first.setLoadRemoteImages(true);
-        first.setPlainTextMode(true);
-        const QVariantMap kept = first.viewState();
-        QCOMPARE(kept.value(QStringLiteral("messageKey")).toString(), QStringLiteral("k1"));
+        MailHtmlReaderModel model;
+        model.setBlockRemoteImages(true);
+        model.setMessage(
+            {QStringLiteral("k1"), QStringLiteral("<p>Loading</p>"), QStringLiteral("Loading"), {}});
+        model.setThemeModeName(QStringLiteral("dark"));
+        model.setLoadRemoteImages(true);
+        model.setPlainTextMode(true);
+        model.setPlainTextMode(false);
+        waitForContent(model);
 
-        MailHtmlReaderModel stateFirst;
-        stateFirst.setBlockRemoteImages(true);
-        stateFirst.setViewState(kept);
-        stateFirst.setMessageKey(QStringLiteral("k1"));
-        MailHtmlReaderModel keyFirst;
-        keyFirst.setBlockRemoteImages(true);
-        keyFirst.setMessageKey(QStringLiteral("k1"));
-        keyFirst.setViewState(kept);
-        for (const MailHtmlReaderModel *second : {&stateFirst, &keyFirst}) {
-            QCOMPARE(second->themeModeName(), QStringLiteral("dark"));
-            QVERIFY(second->loadRemoteImages());
-            QVERIFY(second->plainTextMode());
-            QCOMPARE(second->viewState(), kept);
-        }
+        model.setMessage({QStringLiteral("k1"), kRemoteHtml, QStringLiteral("Hi"), {}});
+        QCOMPARE(model.themeModeName(), QStringLiteral("dark"));
+        QVERIFY(model.loadRemoteImages());
+        QCOMPARE(model.plainText(), QStringLiteral("Hi"));
+        waitForContent(model);
+        QVERIFY(model.webDocument().contains(QStringLiteral("https://cdn.example.com/a.png")));
 
-        MailHtmlReaderModel other;
-        other.setBlockRemoteImages(true);
-        other.setViewState(kept);
-        other.setMessageKey(QStringLiteral("k2"));
-        QCOMPARE(other.themeModeName(), QStringLiteral("original"));
-        QVERIFY(!other.loadRemoteImages());
-        QVERIFY(!other.plainTextMode());
+        model.setMessage({QStringLiteral("k2"), kRemoteHtml, QStringLiteral("Hi"), {}});
+        QCOMPARE(model.themeModeName(), QStringLiteral("original"));
+        QVERIFY(!model.loadRemoteImages());
+        QVERIFY(!model.plainTextMode());
+        waitForContent(model);
+        QVERIFY(!model.webDocument().contains(QStringLiteral("cdn.example.com")));
     }
 
     void theUsersImageChoiceOutlivesALatePreference()
@@ -178,9 +170,12 @@ private slots:
     void inlineImagesBecomeDataUris()
     {
         MailHtmlReaderModel model;
-        model.setInlineResources({QVariantMap{{QStringLiteral("contentId"), QStringLiteral("Logo@Mail")},
-                                              {QStringLiteral("mimeType"), QStringLiteral("image/gif")},
-                                              {QStringLiteral("dataBase64"), QStringLiteral("R0lGODlh")}}});
+        MailAttachmentItem logo;
+        logo.contentId = QStringLiteral("Logo@Mail");
+        logo.mimeType = QStringLiteral("image/gif");
+        logo.data = QByteArray::fromBase64("R0lGODlh");
+        logo.size = logo.data->size();
+        model.setInlineResources({logo});
         model.setHtml(QStringLiteral("<img src=\"cid:logo%40mail\">"));
         waitForContent(model);
         QVERIFY(model.webDocument().contains(QStringLiteral("data:image/gif;base64,R0lGODlh")));

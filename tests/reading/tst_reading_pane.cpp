@@ -1,10 +1,10 @@
 // The reading pane as a user meets it: ReadingPane.qml offscreen over a model fed with a real parsed
 // message, driven by objectName. Checks the header texts, the attachment cards, the unsafe-attachment
 // question and the preview, and saves screenshots (English and Albanian, wide and narrow).
+#include "features/reading/reading_pane_model.h"
 #include "foundation/localization.h"
 #include "mail/store/attachments/attachment_cache_manager.h"
 #include "mailbox/reading/attachment_service.h"
-#include "features/reading/reading_pane_model.h"
 #include "reading_pane_fixture.h"
 #include "reading_test_message.h"
 #include "support/material_icon_check.h"

@@ -1,11 +1,11 @@
 // The reading pane's model over real parsed messages: header texts, attachment rows, the per-message state,
 // message actions, and attachment actions over the real attachment cache in temporary folders.
+#include "features/reading/image_preview_fit.h"
+#include "features/reading/reading_pane_model.h"
 #include "foundation/localization.h"
 #include "mail/store/attachments/attachment_cache_manager.h"
 #include "mailbox/reading/attachment_service.h"
 #include "mailbox/reading/reading_pane_texts.h"
-#include "features/reading/image_preview_fit.h"
-#include "features/reading/reading_pane_model.h"
 #include "reading_test_message.h"
 #include "recording_attachment_service.h"
 #include "support/run_task.h"
@@ -59,7 +59,7 @@ private slots:
     void headerTexts()
     {
         ReadingPaneModel model;
-        QSignalSpy changed(&model, &ReadingPaneModel::changed);
+        QSignalSpy changed(&model, &ReadingPaneModel::headerChanged);
         const UnifiedMailItem item = newsletter();
         model.setItem(item);
         QVERIFY(changed.size() >= 1);

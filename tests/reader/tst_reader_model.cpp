@@ -167,6 +167,60 @@ private slots:
         QVERIFY(model.webDocument().contains(QStringLiteral("filter: invert(1) hue-rotate(180deg)")));
     }
 
+    // The sanitised body is kept: the theme, the renderer, the reader's modes, the language and another
+    // message with the same body reuse it; a new body and another image or tracking-pixel choice sanitise
+    // again.
+    void theSanitisedBodyIsKept_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("sanitised");
+        QTest::newRow("dark") << "dark" << 0;
+        QTest::newRow("plain text and back") << "plain" << 0;
+        QTest::newRow("native fallback") << "fallback" << 0;
+        QTest::newRow("language") << "language" << 0;
+        QTest::newRow("another message, same body") << "key" << 0;
+        QTest::newRow("new body") << "body" << 1;
+        QTest::newRow("images loaded") << "images" << 1;
+        QTest::newRow("tracking pixels kept") << "pixels" << 1;
+    }
+    void theSanitisedBodyIsKept()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, sanitised);
+        MailHtmlReaderModel model;
+        model.setBlockRemoteImages(true);
+        model.setMessage({QStringLiteral("k1"), kRemoteHtml, QStringLiteral("Hi"), {}});
+        waitForContent(model);
+        QCOMPARE(model.sanitiserRuns(), 1);
+
+        if (change == QLatin1String("dark")) {
+            model.toggleDark();
+        } else if (change == QLatin1String("plain")) {
+            model.setPlainTextMode(true);
+            waitForContent(model);
+            model.setPlainTextMode(false);
+        } else if (change == QLatin1String("fallback")) {
+            model.setWebViewFailed(true);
+        } else if (change == QLatin1String("language")) {
+            model.setAlbanian(true);
+        } else if (change == QLatin1String("key")) {
+            model.setMessage({QStringLiteral("k2"), kRemoteHtml, QStringLiteral("Hi"), {}});
+        } else if (change == QLatin1String("body")) {
+            model.setMessage({QStringLiteral("k1"), kDataHtml, QStringLiteral("Hi"), {}});
+        } else if (change == QLatin1String("images")) {
+            model.setLoadRemoteImages(true);
+        } else if (change == QLatin1String("pixels")) {
+            model.setBlockTrackingPixels(false);
+        }
+        waitForContent(model);
+        QCOMPARE(model.sanitiserRuns() - 1, sanitised);
+        QVERIFY(!model.webDocument().isEmpty());
+        if (change == QLatin1String("fallback"))
+            QVERIFY(model.nativeHtml().contains(QStringLiteral("External image blocked")));
+        if (change == QLatin1String("language"))
+            QVERIFY(model.webDocument().contains(QStringLiteral("Imazh i jashtëm i bllokuar")));
+    }
+
     void inlineImagesBecomeDataUris()
     {
         MailHtmlReaderModel model;

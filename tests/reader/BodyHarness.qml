@@ -15,6 +15,16 @@ Flickable {
     property string html
     property string plainText
 
+    MailHtmlReaderModel {
+        id: readerModel
+        objectName: "mailHtmlReaderModel"
+        html: harness.html
+        plainText: harness.plainText
+        messageKey: "a@example.com::INBOX::1"
+        useWebView: false
+        albanian: AppTranslation.albanian
+    }
+
     Column {
         id: column
         width: harness.width
@@ -30,10 +40,7 @@ Flickable {
             visible: harness.html.length > 0
             width: parent.width
             height: implicitHeight
-            html: harness.html
-            plainText: harness.plainText
-            messageKey: "a@example.com::INBOX::1"
-            useWebView: false
+            model: readerModel
         }
     }
 }

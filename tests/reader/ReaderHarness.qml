@@ -19,18 +19,25 @@ Item {
 
     Rectangle { anchors.fill: parent; color: "#F6F7FB" }
 
-    MailHtmlReader {
-        id: reader
-        objectName: "reader"
-        anchors.fill: harness.useWebView ? parent : undefined
-        anchors.margins: 12
-        width: parent.width - 24
+    MailHtmlReaderModel {
+        id: readerModel
+        objectName: "mailHtmlReaderModel"
         html: harness.html
         plainText: harness.plainText
         messageKey: harness.messageKey
         blockRemoteImages: harness.blockRemoteImages
         blockTrackingPixels: true
         useWebView: harness.useWebView
+        albanian: AppTranslation.albanian
+    }
+
+    MailHtmlReader {
+        id: reader
+        objectName: "reader"
+        anchors.fill: harness.useWebView ? parent : undefined
+        anchors.margins: 12
+        width: parent.width - 24
+        model: readerModel
         compactToolbar: true
     }
 

@@ -59,41 +59,33 @@ private slots:
         QVERIFY(!model.showFullLargeMessage());
     }
 
-    // A second reader for the same message (the pane's other layout) takes over the first one's choices,
-    // whichever of key and state it gets first; a state of another message is not taken over.
-    void aReaderForTheSameMessageTakesOverItsState()
+    // Another version of the open message (downloaded in full, flagged) keeps the reader's choices and
+    // shows the new body; another message starts afresh.
+    void aNewVersionOfTheSameMessageKeepsTheChoices()
     {
-        MailHtmlReaderModel first;
-        first.setBlockRemoteImages(true);
-        first.setMessageKey(QStringLiteral("k1"));
-        first.setThemeModeName(QStringLiteral("dark"));
-        first.setLoadRemoteImages(true);
-        first.setPlainTextMode(true);
-        const QVariantMap kept = first.viewState();
-        QCOMPARE(kept.value(QStringLiteral("messageKey")).toString(), QStringLiteral("k1"));
+        MailHtmlReaderModel model;
+        model.setBlockRemoteImages(true);
+        model.setMessage(
+            {QStringLiteral("k1"), QStringLiteral("<p>Loading</p>"), QStringLiteral("Loading"), {}});
+        model.setThemeModeName(QStringLiteral("dark"));
+        model.setLoadRemoteImages(true);
+        model.setPlainTextMode(true);
+        model.setPlainTextMode(false);
+        waitForContent(model);
 
-        MailHtmlReaderModel stateFirst;
-        stateFirst.setBlockRemoteImages(true);
-        stateFirst.setViewState(kept);
-        stateFirst.setMessageKey(QStringLiteral("k1"));
-        MailHtmlReaderModel keyFirst;
-        keyFirst.setBlockRemoteImages(true);
-        keyFirst.setMessageKey(QStringLiteral("k1"));
-        keyFirst.setViewState(kept);
-        for (const MailHtmlReaderModel *second : {&stateFirst, &keyFirst}) {
-            QCOMPARE(second->themeModeName(), QStringLiteral("dark"));
-            QVERIFY(second->loadRemoteImages());
-            QVERIFY(second->plainTextMode());
-            QCOMPARE(second->viewState(), kept);
-        }
+        model.setMessage({QStringLiteral("k1"), kRemoteHtml, QStringLiteral("Hi"), {}});
+        QCOMPARE(model.themeModeName(), QStringLiteral("dark"));
+        QVERIFY(model.loadRemoteImages());
+        QCOMPARE(model.plainText(), QStringLiteral("Hi"));
+        waitForContent(model);
+        QVERIFY(model.webDocument().contains(QStringLiteral("https://cdn.example.com/a.png")));
 
-        MailHtmlReaderModel other;
-        other.setBlockRemoteImages(true);
-        other.setViewState(kept);
-        other.setMessageKey(QStringLiteral("k2"));
-        QCOMPARE(other.themeModeName(), QStringLiteral("original"));
-        QVERIFY(!other.loadRemoteImages());
-        QVERIFY(!other.plainTextMode());
+        model.setMessage({QStringLiteral("k2"), kRemoteHtml, QStringLiteral("Hi"), {}});
+        QCOMPARE(model.themeModeName(), QStringLiteral("original"));
+        QVERIFY(!model.loadRemoteImages());
+        QVERIFY(!model.plainTextMode());
+        waitForContent(model);
+        QVERIFY(!model.webDocument().contains(QStringLiteral("cdn.example.com")));
     }
 
     void theUsersImageChoiceOutlivesALatePreference()
@@ -175,12 +167,69 @@ private slots:
         QVERIFY(model.webDocument().contains(QStringLiteral("filter: invert(1) hue-rotate(180deg)")));
     }
 
+    // The sanitised body is kept: the theme, the renderer, the reader's modes, the language and another
+    // message with the same body reuse it; a new body and another image or tracking-pixel choice sanitise
+    // again.
+    void theSanitisedBodyIsKept_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("sanitised");
+        QTest::newRow("dark") << "dark" << 0;
+        QTest::newRow("plain text and back") << "plain" << 0;
+        QTest::newRow("native fallback") << "fallback" << 0;
+        QTest::newRow("language") << "language" << 0;
+        QTest::newRow("another message, same body") << "key" << 0;
+        QTest::newRow("new body") << "body" << 1;
+        QTest::newRow("images loaded") << "images" << 1;
+        QTest::newRow("tracking pixels kept") << "pixels" << 1;
+    }
+    void theSanitisedBodyIsKept()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, sanitised);
+        MailHtmlReaderModel model;
+        model.setBlockRemoteImages(true);
+        model.setMessage({QStringLiteral("k1"), kRemoteHtml, QStringLiteral("Hi"), {}});
+        waitForContent(model);
+        QCOMPARE(model.sanitiserRuns(), 1);
+
+        if (change == QLatin1String("dark")) {
+            model.toggleDark();
+        } else if (change == QLatin1String("plain")) {
+            model.setPlainTextMode(true);
+            waitForContent(model);
+            model.setPlainTextMode(false);
+        } else if (change == QLatin1String("fallback")) {
+            model.setWebViewFailed(true);
+        } else if (change == QLatin1String("language")) {
+            model.setAlbanian(true);
+        } else if (change == QLatin1String("key")) {
+            model.setMessage({QStringLiteral("k2"), kRemoteHtml, QStringLiteral("Hi"), {}});
+        } else if (change == QLatin1String("body")) {
+            model.setMessage({QStringLiteral("k1"), kDataHtml, QStringLiteral("Hi"), {}});
+        } else if (change == QLatin1String("images")) {
+            model.setLoadRemoteImages(true);
+        } else if (change == QLatin1String("pixels")) {
+            model.setBlockTrackingPixels(false);
+        }
+        waitForContent(model);
+        QCOMPARE(model.sanitiserRuns() - 1, sanitised);
+        QVERIFY(!model.webDocument().isEmpty());
+        if (change == QLatin1String("fallback"))
+            QVERIFY(model.nativeHtml().contains(QStringLiteral("External image blocked")));
+        if (change == QLatin1String("language"))
+            QVERIFY(model.webDocument().contains(QStringLiteral("Imazh i jashtëm i bllokuar")));
+    }
+
     void inlineImagesBecomeDataUris()
     {
         MailHtmlReaderModel model;
-        model.setInlineResources({QVariantMap{{QStringLiteral("contentId"), QStringLiteral("Logo@Mail")},
-                                              {QStringLiteral("mimeType"), QStringLiteral("image/gif")},
-                                              {QStringLiteral("dataBase64"), QStringLiteral("R0lGODlh")}}});
+        MailAttachmentItem logo;
+        logo.contentId = QStringLiteral("Logo@Mail");
+        logo.mimeType = QStringLiteral("image/gif");
+        logo.data = QByteArray::fromBase64("R0lGODlh");
+        logo.size = logo.data->size();
+        model.setInlineResources({logo});
         model.setHtml(QStringLiteral("<img src=\"cid:logo%40mail\">"));
         waitForContent(model);
         QVERIFY(model.webDocument().contains(QStringLiteral("data:image/gif;base64,R0lGODlh")));

@@ -68,11 +68,8 @@ struct LinkPane {
         QQuickItem *readerItem = nullptr;
         if (!QTest::qWaitFor([this, &readerItem] {
                 readerItem = pane.find(QStringLiteral("readingReader"));
-                reader =
-                    readerItem
-                        ? readerItem->findChild<MailHtmlReaderModel *>(QStringLiteral("mailHtmlReaderModel"))
-                        : nullptr;
-                return reader && !reader->processing() && !reader->nativeHtml().isEmpty();
+                reader = pane.model.reader();
+                return readerItem && !reader->processing() && !reader->nativeHtml().isEmpty();
             }))
             return false;
         reader->linkOpener().setOpener([this](const QUrl &url, QString *error) {

@@ -1,10 +1,11 @@
 // The reading pane as a user meets it: ReadingPane.qml offscreen over a model fed with a real parsed
 // message, driven by objectName. Checks the header texts, the attachment cards, the unsafe-attachment
 // question and the preview, and saves screenshots (English and Albanian, wide and narrow).
+#include "features/reading/body/mail_html_reader_model.h"
+#include "features/reading/reading_pane_model.h"
 #include "foundation/localization.h"
 #include "mail/store/attachments/attachment_cache_manager.h"
 #include "mailbox/reading/attachment_service.h"
-#include "features/reading/reading_pane_model.h"
 #include "reading_pane_fixture.h"
 #include "reading_test_message.h"
 #include "support/material_icon_check.h"
@@ -292,6 +293,36 @@ private slots:
         QCOMPARE(pane.text(QStringLiteral("readingSubject")), QStringLiteral("Welcome"));
         QCOMPARE(pane.text(QStringLiteral("readingRecipients")), QStringLiteral("To: me@vontari.test"));
         pane.shoot(QStringLiteral("reading_html_native_en"));
+    }
+
+    // What happens around the body on the screen (the theme, the language, the details, the flag, the
+    // opening state) neither sanitises it again nor renders it anew; every layout shows the pane's reader.
+    void changesAroundTheBodyLeaveItAlone()
+    {
+        Pane pane(QSize(1000, 800), false, false);
+        const UnifiedMailItem item(kAccount, QStringLiteral("INBOX"),
+                                   ReadingTestMessage::parse(ReadingTestMessage::htmlMime(), 9));
+        pane.model.setItem(item);
+        QTRY_VERIFY(pane.shown(QStringLiteral("readingReader")));
+        MailHtmlReaderModel *reader = pane.model.reader();
+        QTRY_VERIFY(!reader->processing() && !reader->nativeHtml().isEmpty());
+        QCOMPARE(pane.find(QStringLiteral("readingReader"))->property("model").value<QObject *>(), reader);
+        const int runs = reader->sanitiserRuns();
+        const int updates = reader->contentUpdates();
+
+        QQmlExpression(qmlContext(pane.root), pane.root, QStringLiteral("Theme.dark = true")).evaluate();
+        AppText::use(QStringLiteral("sq"));
+        pane.setLanguage(true);
+        QTRY_COMPARE(pane.text(QStringLiteral("readingRecipients")), QStringLiteral("Për: me@vontari.test"));
+        pane.model.toggleDetails();
+        pane.model.setItem(item.withMessage(item.message().copyWith(true, true)));
+        pane.model.setOpening(true);
+        pane.model.setOpening(false);
+        QTRY_VERIFY(pane.model.isFlagged() && !reader->processing());
+        QCOMPARE(reader->sanitiserRuns(), runs);
+        QCOMPARE(reader->contentUpdates(), updates);
+        QVERIFY(pane.shown(QStringLiteral("readingReader")));
+        QCOMPARE(pane.find(QStringLiteral("readingReader"))->property("model").value<QObject *>(), reader);
     }
 
     void toolbarActions()

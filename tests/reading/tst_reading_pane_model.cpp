@@ -1,11 +1,12 @@
 // The reading pane's model over real parsed messages: header texts, attachment rows, the per-message state,
 // message actions, and attachment actions over the real attachment cache in temporary folders.
+#include "features/reading/image_preview_fit.h"
+#include "features/reading/reading_pane_model.h"
 #include "foundation/localization.h"
+#include "foundation/storage/privacy_preferences.h"
 #include "mail/store/attachments/attachment_cache_manager.h"
 #include "mailbox/reading/attachment_service.h"
 #include "mailbox/reading/reading_pane_texts.h"
-#include "features/reading/image_preview_fit.h"
-#include "features/reading/reading_pane_model.h"
 #include "reading_test_message.h"
 #include "recording_attachment_service.h"
 #include "support/run_task.h"
@@ -28,6 +29,31 @@ UnifiedMailItem newsletter(qint64 uid = 7, const QString &folder = QStringLitera
 {
     return UnifiedMailItem(kAccount, folder,
                            ReadingTestMessage::parse(ReadingTestMessage::newsletterMime(), uid));
+}
+
+// An HTML message with an inline picture (multipart/related) and a picture on another host; `html` is the
+// HTML part's paragraph.
+UnifiedMailItem pictureMail(const QByteArray &paragraph = "Hello")
+{
+    QByteArray mime = "From: Vontari <news@vontari.test>\r\n"
+                      "To: me@vontari.test\r\n"
+                      "Subject: Pictures\r\n"
+                      "Date: Wed, 16 Dec 2026 08:00:00 +0000\r\n"
+                      "MIME-Version: 1.0\r\n"
+                      "Content-Type: multipart/related; boundary=\"rel\"\r\n\r\n"
+                      "--rel\r\n"
+                      "Content-Type: text/html; charset=utf-8\r\n\r\n"
+                      "<html><body><p>" +
+                      paragraph +
+                      "</p><img src=\"cid:logo@vontari.test\" alt=\"logo\">"
+                      "<img src=\"https://cdn.example.com/banner.png\" alt=\"banner\"></body></html>\r\n"
+                      "--rel\r\n"
+                      "Content-Type: image/png\r\n"
+                      "Content-ID: <logo@vontari.test>\r\n"
+                      "Content-Disposition: inline\r\n"
+                      "Content-Transfer-Encoding: base64\r\n\r\n" +
+                      ReadingTestMessage::pngBytes().toBase64() + "\r\n--rel--\r\n";
+    return UnifiedMailItem(kAccount, QStringLiteral("INBOX"), ReadingTestMessage::parse(mime, 21));
 }
 
 QVariant role(ReadingAttachmentListModel *list, int row, const QByteArray &name)
@@ -59,7 +85,7 @@ private slots:
     void headerTexts()
     {
         ReadingPaneModel model;
-        QSignalSpy changed(&model, &ReadingPaneModel::changed);
+        QSignalSpy changed(&model, &ReadingPaneModel::headerChanged);
         const UnifiedMailItem item = newsletter();
         model.setItem(item);
         QVERIFY(changed.size() >= 1);
@@ -143,6 +169,120 @@ private slots:
 
         model.setItem(std::nullopt);
         QVERIFY(!model.hasItem());
+    }
+
+    // The pane's one reader gets the body, its inline pictures and the privacy switches from the pane.
+    void theReaderShowsTheOpenMessage()
+    {
+        ReadingPaneModel model;
+        model.setPrivacy(PrivacyPreferences().copyWith(true));
+        const UnifiedMailItem item = pictureMail();
+        model.setItem(item);
+        MailHtmlReaderModel *reader = model.reader();
+        QCOMPARE(reader->messageKey(), item.uniqueKey());
+        QCOMPARE(reader->plainText(), model.plainText());
+        QCOMPARE(reader->inlineResources().size(), 1);
+        QCOMPARE(*reader->inlineResources().first().data, ReadingTestMessage::pngBytes());
+        QVERIFY(reader->blockRemoteImages());
+        QVERIFY(!reader->loadRemoteImages());
+        QTRY_VERIFY(!reader->processing());
+        QVERIFY(reader->webDocument().contains(QStringLiteral("data:image/png;base64,")));
+        QVERIFY(reader->webDocument().contains(QStringLiteral("External image blocked")));
+        QVERIFY(!reader->webDocument().contains(QStringLiteral("cdn.example.com")));
+
+        model.setPrivacy(PrivacyPreferences().copyWith(true, {}, false));
+        QVERIFY(!reader->links()->confirmExternalLinks());
+        model.setItem(std::nullopt);
+        QCOMPARE(reader->messageKey(), QString());
+        QVERIFY(reader->webDocument().isEmpty());
+    }
+
+    // The body is sanitised once per version of the message: a change around it (its flags, the opening
+    // state, the folder, the language, the header, the reader's theme) never sanitises it again, and
+    // only the language (the blocked-image text is in the body) and the theme make a new document. A new
+    // body and another image choice are sanitised, for comparison.
+    void changesAroundTheBodyLeaveItAlone_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("sanitised");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<bool>("bodyTopic");
+        QTest::newRow("the same message again") << "same" << 0 << false << false;
+        QTest::newRow("flagged") << "flagged" << 0 << false << false;
+        QTest::newRow("seen") << "seen" << 0 << false << false;
+        QTest::newRow("being opened") << "opening" << 0 << false << false;
+        QTest::newRow("a drafts folder") << "drafts" << 0 << false << false;
+        QTest::newRow("avatar address") << "avatar" << 0 << false << false;
+        QTest::newRow("no link question") << "links" << 0 << false << false;
+        QTest::newRow("details and header") << "header" << 0 << false << false;
+        QTest::newRow("language") << "language" << 0 << true << false;
+        QTest::newRow("reader theme") << "theme" << 0 << true << false;
+        QTest::newRow("new body") << "body" << 1 << true << true;
+        QTest::newRow("images allowed") << "images" << 1 << true << false;
+    }
+    void changesAroundTheBodyLeaveItAlone()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, sanitised);
+        QFETCH(bool, rebuilt);
+        QFETCH(bool, bodyTopic);
+        ReadingPaneModel model;
+        const PrivacyPreferences blocked = PrivacyPreferences().copyWith(true);
+        model.setPrivacy(blocked);
+        const UnifiedMailItem item = pictureMail();
+        model.setItem(item);
+        MailHtmlReaderModel *reader = model.reader();
+        QTRY_VERIFY(!reader->processing());
+        QCOMPARE(reader->sanitiserRuns(), 1);
+        const int runs = reader->sanitiserRuns();
+        const int updates = reader->contentUpdates();
+        const QString document = reader->webDocument();
+        QSignalSpy body(&model, &ReadingPaneModel::bodyChanged);
+
+        if (change == QLatin1String("same")) {
+            model.setItem(pictureMail());
+        } else if (change == QLatin1String("flagged")) {
+            model.setItem(item.withMessage(item.message().copyWith({}, true)));
+            QVERIFY(model.isFlagged());
+        } else if (change == QLatin1String("seen")) {
+            model.setItem(item.withMessage(item.message().copyWith(true)));
+        } else if (change == QLatin1String("opening")) {
+            model.setOpening(true);
+            model.setOpening(false);
+        } else if (change == QLatin1String("drafts")) {
+            model.setDrafts(true);
+            QVERIFY(model.isDrafts());
+        } else if (change == QLatin1String("avatar")) {
+            model.setAvatarBaseUrl(QStringLiteral("https://api.example.com"));
+        } else if (change == QLatin1String("links")) {
+            model.setPrivacy(blocked.copyWith({}, {}, false));
+        } else if (change == QLatin1String("header")) {
+            model.toggleDetails();
+            model.setHeaderHeight(120);
+            model.onReaderScroll(200);
+        } else if (change == QLatin1String("language")) {
+            AppText::use(QStringLiteral("sq"));
+            model.setAlbanian(true);
+        } else if (change == QLatin1String("theme")) {
+            reader->toggleDark();
+        } else if (change == QLatin1String("body")) {
+            model.setItem(pictureMail("Hello again"));
+        } else if (change == QLatin1String("images")) {
+            model.setPrivacy(PrivacyPreferences());
+        }
+        QTRY_VERIFY(!reader->processing());
+        QCOMPARE(reader->sanitiserRuns() - runs, sanitised);
+        QCOMPARE(reader->contentUpdates() > updates, rebuilt);
+        QCOMPARE(reader->webDocument() != document, rebuilt);
+        QCOMPARE(body.size(), bodyTopic ? 1 : 0);
+        if (change == QLatin1String("language")) {
+            // The placeholders speak the new language, as a sanitised body in that language would.
+            QVERIFY(reader->webDocument().contains(QStringLiteral("Imazh i jashtëm i bllokuar")));
+            QVERIFY(!reader->webDocument().contains(QStringLiteral("External image blocked")));
+            QString english = document;
+            QCOMPARE(reader->webDocument(), english.replace(QStringLiteral("External image blocked"),
+                                                            QStringLiteral("Imazh i jashtëm i bllokuar")));
+        }
     }
 
     void messageActions()

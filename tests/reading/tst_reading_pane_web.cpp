@@ -113,18 +113,22 @@ private slots:
         pane.model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"),
                                            ReadingTestMessage::parse(ReadingTestMessage::htmlMime(), 9)));
         QTRY_VERIFY(pane.shown(QStringLiteral("readingReader")));
-        const auto readerModel = [&pane] {
-            QQuickItem *reader = pane.find(QStringLiteral("readingReader"));
-            return reader ? reader->findChild<QObject *>(QStringLiteral("mailHtmlReaderModel")) : nullptr;
-        };
-        QVERIFY(readerModel());
-        readerModel()->setProperty("themeMode", QStringLiteral("dark"));
+        QQuickItem *collapsed = pane.find(QStringLiteral("readingReader"));
+        QVERIFY(collapsed);
+        QObject *readerModel = pane.model.reader();
+        QCOMPARE(collapsed->property("model").value<QObject *>(), readerModel);
+        readerModel->setProperty("themeMode", QStringLiteral("dark"));
+        QTRY_VERIFY(collapsed->property("dark").toBool());
         pane.model.toggleDetails();
         QTRY_VERIFY(!pane.find(QStringLiteral("readingHeaderOverlay")));
         QTRY_VERIFY(pane.shown(QStringLiteral("readingReader")));
-        // The expanded layout's own reader goes on with the choices made in the collapsed one.
-        QVERIFY(readerModel());
-        QCOMPARE(readerModel()->property("themeMode").toString(), QStringLiteral("dark"));
+        // The expanded layout's reader shows the same reader model: it goes on with the choices made in the
+        // collapsed one.
+        QQuickItem *expanded = pane.find(QStringLiteral("readingReader"));
+        QVERIFY(expanded);
+        QCOMPARE(expanded->property("model").value<QObject *>(), readerModel);
+        QVERIFY(expanded->property("dark").toBool());
+        QCOMPARE(readerModel->property("themeMode").toString(), QStringLiteral("dark"));
         pane.shoot(QStringLiteral("reading_web_expanded_sq_wide"));
     }
 };

@@ -9,12 +9,10 @@ Item {
     id: pane
     property ReadingPaneModel model
     property bool mobile: false
-    // The web reader's choices (theme, images, plain text) for the open message, kept while the details
-    // switch between the collapsed and the expanded layout, each with a reader of its own.
-    property var readerViewState: ({})
     signal back()
 
-    readonly property bool webMode: model && model.hasHtml && MailHtmlSupport.isSupported
+    // Each layout shows the model's one reader: its choices for the message go from one layout to the next.
+    readonly property bool webMode: model && model.hasHtml && model.reader.useWebView
     readonly property real screenHeight: Window.height > 0 ? Window.height : height
 
     Binding { target: pane.model; property: "albanian"; value: AppTranslation.albanian; when: pane.model !== null }
@@ -97,17 +95,7 @@ Item {
                 objectName: "readingReader"
                 anchors { left: parent.left; right: parent.right; top: parent.top; bottom: overlayReplies.top }
                 anchors.bottomMargin: 10
-                html: pane.model.html
-                plainText: pane.model.plainText
-                messageKey: pane.model.messageKey
-                blockRemoteImages: pane.model.blockRemoteImages
-                blockTrackingPixels: pane.model.blockTrackingPixels
-                confirmExternalLinks: pane.model.confirmExternalLinks
-                onLinkFailed: message => pane.model.showReaderMessage(message)
-                inlineResources: pane.model.inlineResources
-                useWebView: true
-                viewState: pane.readerViewState
-                onViewStateSaved: state => pane.readerViewState = state
+                model: pane.model.reader
                 topInset: pane.model.readerHeaderHeight
                 onScrolled: (offset) => pane.model.onReaderScroll(offset)
             }
@@ -182,17 +170,7 @@ Item {
                 objectName: "readingReader"
                 anchors { left: parent.left; right: parent.right; top: expandedFlick.bottom; topMargin: 10
                           bottom: expandedReplies.top; bottomMargin: 10 }
-                html: pane.model.html
-                plainText: pane.model.plainText
-                messageKey: pane.model.messageKey
-                blockRemoteImages: pane.model.blockRemoteImages
-                blockTrackingPixels: pane.model.blockTrackingPixels
-                confirmExternalLinks: pane.model.confirmExternalLinks
-                onLinkFailed: message => pane.model.showReaderMessage(message)
-                inlineResources: pane.model.inlineResources
-                useWebView: true
-                viewState: pane.readerViewState
-                onViewStateSaved: state => pane.readerViewState = state
+                model: pane.model.reader
                 compactToolbar: true
             }
             ReplyButtons {
@@ -246,15 +224,7 @@ Item {
                     visible: pane.model.hasHtml
                     width: parent.width
                     height: implicitHeight
-                    html: pane.model.html
-                    plainText: pane.model.plainText
-                    messageKey: pane.model.messageKey
-                    blockRemoteImages: pane.model.blockRemoteImages
-                    blockTrackingPixels: pane.model.blockTrackingPixels
-                    confirmExternalLinks: pane.model.confirmExternalLinks
-                    onLinkFailed: message => pane.model.showReaderMessage(message)
-                    inlineResources: pane.model.inlineResources
-                    useWebView: false
+                    model: pane.model.reader
                 }
                 // 28 between the body and the reply buttons: the column's spacing, then the rest above them.
                 Item {

@@ -1,7 +1,11 @@
 #include "reading_pane_model.h"
 
+#include "features/reading/body/mail_html_support.h"
 #include "foundation/localization.h"
 #include "foundation/log.h"
+#include "foundation/uncaught_errors.h"
+#include "mail/protocol/records/mail_folder_item.h"
+#include "mail/protocol/text/safe_text.h"
 #include "mail/store/attachments/attachment_cache_manager.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/presentation/account_color.h"
@@ -11,9 +15,6 @@
 #include "mailbox/reading/attachment_service.h"
 #include "mailbox/reading/reading_pane_texts.h"
 #include "mailbox/reading/unsubscribe_target.h"
-#include "mail/protocol/text/safe_text.h"
-#include "foundation/uncaught_errors.h"
-#include "mail/protocol/records/mail_folder_item.h"
 
 #include <QClipboard>
 #include <QColor>
@@ -24,7 +25,11 @@
 #include <QImageReader>
 #include <QStandardPaths>
 
-ReadingPaneModel::ReadingPaneModel(QObject *parent) : QObject(parent), m_attachments(this) {}
+ReadingPaneModel::ReadingPaneModel(QObject *parent) : QObject(parent), m_attachments(this), m_reader(this)
+{
+    // A link of the body that no application took: shown like the pane's own messages.
+    connect(m_reader.links(), &MailLinkPrompt::openFailed, this, &ReadingPaneModel::snack);
+}
 
 ReadingPaneModel::~ReadingPaneModel()
 {
@@ -33,38 +38,92 @@ ReadingPaneModel::~ReadingPaneModel()
 
 // ---- fed by the screen -------------------------------------------------------------------------------
 
+ReadingPaneModel::Shown ReadingPaneModel::_shown() const
+{
+    Shown shown;
+    shown.hasItem = hasItem();
+    if (m_item) {
+        shown.header = {subject(),      senderLabel(),       senderEmail(),       senderSuffix(),
+                        fullDate(),     recipientLine(),     unsubscribeTarget(), accountColor(),
+                        accountEmail(), attachmentLinkText()};
+    }
+    shown.body = m_body;
+    shown.hasHtml = m_hasHtml;
+    shown.flagged = isFlagged();
+    shown.drafts = isDrafts();
+    shown.bodyLoading = bodyLoading();
+    return shown;
+}
+
+void ReadingPaneModel::_emitChanges(const Shown &before)
+{
+    const Shown after = _shown();
+    if (after.body != before.body || after.hasHtml != before.hasHtml) {
+        // The web view only for an HTML body, so that no view is made for a message without one.
+        m_reader.setUseWebView(after.hasHtml && MailHtmlSupport::isSupported());
+        m_reader.setMessage(after.body);
+    }
+    if (after.hasItem != before.hasItem)
+        emit hasItemChanged();
+    if (after.header != before.header)
+        emit headerChanged();
+    if (after.body != before.body || after.hasHtml != before.hasHtml)
+        emit bodyChanged();
+    if (after.flagged != before.flagged)
+        emit flaggedChanged();
+    if (after.drafts != before.drafts)
+        emit draftsChanged();
+    if (after.bodyLoading != before.bodyLoading)
+        emit openingChanged();
+}
+
 void ReadingPaneModel::setItem(std::optional<UnifiedMailItem> item)
 {
     if (item == m_item)
         return;
+    const Shown before = _shown();
+    bool newMessage = false;
     if (item) {
         const QString key = item->uniqueKey();
         if (m_readerMessageKey != key) {
             m_readerMessageKey = key;
             m_detailsExpanded = false;
             m_autoHide.reset();
+            newMessage = true;
         }
     }
     m_item = std::move(item);
+    // The bodies are made once per version of the message (the HTML with its inline images as data URIs).
+    m_body = MailReaderMessage();
+    m_hasHtml = false;
+    if (m_item) {
+        const MailMessageItem &message = m_item->message();
+        const std::optional<QString> html = message.bodyHtml();
+        m_hasHtml = html.has_value();
+        m_body = MailReaderMessage{m_item->uniqueKey(), html.value_or(QString()), message.bodyText(),
+                                   message.inlineResources()};
+    }
     m_attachments.setAttachments(m_item ? m_item->message().attachments() : QList<MailAttachmentItem>());
-    emit changed();
-    emit readerStateChanged();
+    _emitChanges(before);
+    if (newMessage)
+        emit readerStateChanged();
 }
 
 void ReadingPaneModel::setOpening(bool opening)
 {
     if (opening == m_opening)
         return;
-    m_opening = opening;
-    emit changed();
+    m_opening = opening; // bodyLoading follows
+    emit openingChanged();
 }
 
 void ReadingPaneModel::setDrafts(bool isDrafts)
 {
     if (isDrafts == m_isDrafts)
         return;
+    const Shown before = _shown();
     m_isDrafts = isDrafts;
-    emit changed();
+    _emitChanges(before);
 }
 
 void ReadingPaneModel::setPrivacy(const PrivacyPreferences &preferences)
@@ -76,7 +135,10 @@ void ReadingPaneModel::setPrivacy(const PrivacyPreferences &preferences)
     m_blockRemoteImages = preferences.blockRemoteImages;
     m_blockTrackingPixels = preferences.blockTrackingPixels;
     m_confirmExternalLinks = preferences.confirmExternalLinks;
-    emit changed();
+    m_reader.setBlockRemoteImages(m_blockRemoteImages);
+    m_reader.setBlockTrackingPixels(m_blockTrackingPixels);
+    m_reader.links()->setConfirmExternalLinks(m_confirmExternalLinks);
+    emit privacyChanged();
 }
 
 void ReadingPaneModel::setAvatarBaseUrl(const QString &baseUrl)
@@ -84,7 +146,7 @@ void ReadingPaneModel::setAvatarBaseUrl(const QString &baseUrl)
     if (baseUrl == m_avatarBaseUrl)
         return;
     m_avatarBaseUrl = baseUrl;
-    emit changed();
+    emit avatarBaseUrlChanged();
 }
 
 void ReadingPaneModel::setDataDir(const QString &dataDir)
@@ -106,7 +168,10 @@ void ReadingPaneModel::setAlbanian(bool albanian)
         return;
     m_albanian = albanian;
     m_attachments.refreshTexts();
-    emit changed();
+    m_reader.setAlbanian(albanian);
+    emit languageChanged();
+    if (m_item)
+        emit headerChanged();
 }
 
 // ---- state -------------------------------------------------------------------------------------------
@@ -166,40 +231,6 @@ QString ReadingPaneModel::unsubscribeTarget() const
         return {};
     const auto target = UnsubscribeTarget::_unsubscribeTarget(m_item->message().message().listUnsubscribe);
     return target ? target->toString() : QString();
-}
-
-bool ReadingPaneModel::hasHtml() const
-{
-    return m_item && m_item->message().hasHtmlBody();
-}
-
-QString ReadingPaneModel::html() const
-{
-    return m_item ? m_item->message().bodyHtml().value_or(QString()) : QString();
-}
-
-QString ReadingPaneModel::plainText() const
-{
-    return m_item ? m_item->message().bodyText() : QString();
-}
-
-QVariantList ReadingPaneModel::inlineResources() const
-{
-    QVariantList list;
-    if (!m_item)
-        return list;
-    for (const MailAttachmentItem &resource : m_item->message().inlineResources()) {
-        list << QVariantMap{{QStringLiteral("contentId"), resource.contentId.value_or(QString())},
-                            {QStringLiteral("mimeType"), resource.mimeType},
-                            {QStringLiteral("dataBase64"),
-                             QString::fromLatin1(resource.data.value_or(QByteArray()).toBase64())}};
-    }
-    return list;
-}
-
-QString ReadingPaneModel::messageKey() const
-{
-    return m_item ? m_item->uniqueKey() : QString();
 }
 
 bool ReadingPaneModel::isFlagged() const

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "features/reading/body/mail_html_reader_model.h"
+#include "foundation/storage/privacy_preferences.h"
 #include "mailbox/reading/header_auto_hide.h"
 #include "mailbox/unified_mail_item.h"
-#include "foundation/storage/privacy_preferences.h"
 #include "reading_attachment_list_model.h"
 
 #include <QCoroTask>
@@ -10,7 +11,6 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,49 +21,54 @@ class AttachmentCacheManager;
 class AttachmentService;
 
 // The reading pane of the mailbox screen: what it shows of the open message (header texts, attachments,
-// body, privacy switches), its per-message state (details, header auto-hide) and the attachment actions.
-// The screen's view model feeds it (setItem, setOpening, setPrivacy, ...) and answers actionRequested for
-// the message actions. Lives on the UI thread.
+// body, privacy switches), its per-message state (details, header auto-hide), the message reader it owns
+// and the attachment actions. The screen's view model feeds it (setItem, setOpening, setPrivacy, ...) and
+// answers actionRequested for the message actions. Each topic has its own change signal, emitted only when
+// one of its values changed. Lives on the UI thread.
 class ReadingPaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool hasItem READ hasItem NOTIFY changed)
-    Q_PROPERTY(QString subject READ subject NOTIFY changed)
-    Q_PROPERTY(QString senderLabel READ senderLabel NOTIFY changed)
-    Q_PROPERTY(QString senderEmail READ senderEmail NOTIFY changed)
-    Q_PROPERTY(QString senderSuffix READ senderSuffix NOTIFY changed)
-    Q_PROPERTY(QString senderInitial READ senderInitial NOTIFY changed)
-    Q_PROPERTY(QString fullDate READ fullDate NOTIFY changed)
-    Q_PROPERTY(QString recipientLine READ recipientLine NOTIFY changed)
+    Q_PROPERTY(bool hasItem READ hasItem NOTIFY hasItemChanged)
+    // The header's texts: they change with the message's header and with the language.
+    Q_PROPERTY(QString subject READ subject NOTIFY headerChanged)
+    Q_PROPERTY(QString senderLabel READ senderLabel NOTIFY headerChanged)
+    Q_PROPERTY(QString senderEmail READ senderEmail NOTIFY headerChanged)
+    Q_PROPERTY(QString senderSuffix READ senderSuffix NOTIFY headerChanged)
+    Q_PROPERTY(QString senderInitial READ senderInitial NOTIFY headerChanged)
+    Q_PROPERTY(QString fullDate READ fullDate NOTIFY headerChanged)
+    Q_PROPERTY(QString recipientLine READ recipientLine NOTIFY headerChanged)
     Q_PROPERTY(ReadingAttachmentListModel *attachments READ attachments CONSTANT)
-    Q_PROPERTY(int attachmentCount READ attachmentCount NOTIFY changed)
-    Q_PROPERTY(QString attachmentLinkText READ attachmentLinkText NOTIFY changed)
-    Q_PROPERTY(QString attachmentsTitle READ attachmentsTitle NOTIFY changed)
-    Q_PROPERTY(bool unsubscribeAvailable READ unsubscribeAvailable NOTIFY changed)
-    Q_PROPERTY(QString unsubscribeTarget READ unsubscribeTarget NOTIFY changed)
-    Q_PROPERTY(bool hasHtml READ hasHtml NOTIFY changed)
-    Q_PROPERTY(QString html READ html NOTIFY changed)
-    Q_PROPERTY(QString plainText READ plainText NOTIFY changed)
-    Q_PROPERTY(QVariantList inlineResources READ inlineResources NOTIFY changed)
-    Q_PROPERTY(QString messageKey READ messageKey NOTIFY changed)
-    Q_PROPERTY(bool isFlagged READ isFlagged NOTIFY changed)
-    Q_PROPERTY(bool isDrafts READ isDrafts NOTIFY changed)
-    Q_PROPERTY(bool opening READ opening NOTIFY changed)
-    Q_PROPERTY(bool bodyLoading READ bodyLoading NOTIFY changed)
+    Q_PROPERTY(int attachmentCount READ attachmentCount NOTIFY headerChanged)
+    Q_PROPERTY(QString attachmentLinkText READ attachmentLinkText NOTIFY headerChanged)
+    Q_PROPERTY(QString attachmentsTitle READ attachmentsTitle NOTIFY headerChanged)
+    Q_PROPERTY(bool unsubscribeAvailable READ unsubscribeAvailable NOTIFY headerChanged)
+    Q_PROPERTY(QString unsubscribeTarget READ unsubscribeTarget NOTIFY headerChanged)
+    Q_PROPERTY(QString accountColor READ accountColor NOTIFY headerChanged)
+    Q_PROPERTY(QString accountEmail READ accountEmail NOTIFY headerChanged)
+    // The body: it changes only with the message's key, bodies or inline images.
+    Q_PROPERTY(bool hasHtml READ hasHtml NOTIFY bodyChanged)
+    Q_PROPERTY(QString html READ html NOTIFY bodyChanged)
+    Q_PROPERTY(QString plainText READ plainText NOTIFY bodyChanged)
+    Q_PROPERTY(QString messageKey READ messageKey NOTIFY bodyChanged)
+    // The one message reader of the pane, fed here with the body, the privacy switches and the language;
+    // every layout of the pane shows it, so its choices (theme, images, plain text) go with the message.
+    Q_PROPERTY(MailHtmlReaderModel *reader READ reader CONSTANT)
+    Q_PROPERTY(bool isFlagged READ isFlagged NOTIFY flaggedChanged)
+    Q_PROPERTY(bool isDrafts READ isDrafts NOTIFY draftsChanged)
+    Q_PROPERTY(bool opening READ opening NOTIFY openingChanged)
+    Q_PROPERTY(bool bodyLoading READ bodyLoading NOTIFY openingChanged)
     Q_PROPERTY(bool readerDetailsExpanded READ readerDetailsExpanded NOTIFY readerStateChanged)
     Q_PROPERTY(bool readerHeaderHidden READ readerHeaderHidden NOTIFY readerStateChanged)
     Q_PROPERTY(double readerHeaderHeight READ readerHeaderHeight NOTIFY readerStateChanged)
-    Q_PROPERTY(QString accountColor READ accountColor NOTIFY changed)
-    Q_PROPERTY(QString accountEmail READ accountEmail NOTIFY changed)
-    Q_PROPERTY(QString avatarBaseUrl READ avatarBaseUrl NOTIFY changed)
-    Q_PROPERTY(bool blockRemoteImages READ blockRemoteImages NOTIFY changed)
-    Q_PROPERTY(bool blockTrackingPixels READ blockTrackingPixels NOTIFY changed)
-    Q_PROPERTY(bool confirmExternalLinks READ confirmExternalLinks NOTIFY changed)
-    Q_PROPERTY(QString saveDialogTitle READ saveDialogTitle NOTIFY changed)
+    Q_PROPERTY(QString avatarBaseUrl READ avatarBaseUrl NOTIFY avatarBaseUrlChanged)
+    Q_PROPERTY(bool blockRemoteImages READ blockRemoteImages NOTIFY privacyChanged)
+    Q_PROPERTY(bool blockTrackingPixels READ blockTrackingPixels NOTIFY privacyChanged)
+    Q_PROPERTY(bool confirmExternalLinks READ confirmExternalLinks NOTIFY privacyChanged)
+    Q_PROPERTY(QString saveDialogTitle READ saveDialogTitle NOTIFY languageChanged)
     // Where the save dialog starts: the user's downloads folder (the home folder where there is none).
     Q_PROPERTY(QUrl saveFolder READ saveFolder CONSTANT)
     // Set by the pane from AppTranslation.albanian: the C++ texts are read again when it changes.
-    Q_PROPERTY(bool albanian READ albanian WRITE setAlbanian NOTIFY changed)
+    Q_PROPERTY(bool albanian READ albanian WRITE setAlbanian NOTIFY languageChanged)
 
 public:
     explicit ReadingPaneModel(QObject *parent = nullptr);
@@ -103,11 +108,11 @@ public:
     QString attachmentsTitle() const;
     bool unsubscribeAvailable() const { return !unsubscribeTarget().isEmpty(); }
     QString unsubscribeTarget() const;
-    bool hasHtml() const;
-    QString html() const;
-    QString plainText() const;
-    QVariantList inlineResources() const;
-    QString messageKey() const;
+    bool hasHtml() const { return m_hasHtml; }
+    QString html() const { return m_body.html; }
+    QString plainText() const { return m_body.plainText; }
+    QString messageKey() const { return m_body.key; }
+    MailHtmlReaderModel *reader() { return &m_reader; }
     bool isFlagged() const;
     bool isDrafts() const;
     bool opening() const { return m_opening; }
@@ -155,9 +160,6 @@ public:
     // fileUrl: the save dialog's choice; empty when it was cancelled.
     Q_INVOKABLE void saveAttachment(int index, const QUrl &fileUrl = QUrl());
     Q_INVOKABLE QString formatBytes(qint64 size) const;
-    // A short message of the message reader (a link that could not be opened), already in the user's
-    // language: shown like the pane's own.
-    Q_INVOKABLE void showReaderMessage(const QString &text) { emit snack(text); }
 
     // The coroutines behind the commands (awaitable in tests).
     QCoro::Task<void> _previewAttachment(int index);
@@ -165,7 +167,15 @@ public:
     QCoro::Task<void> _saveAttachment(int index, QString path);
 
 signals:
-    void changed();
+    void hasItemChanged();
+    void headerChanged();
+    void bodyChanged();
+    void flaggedChanged();
+    void draftsChanged();
+    void openingChanged();
+    void avatarBaseUrlChanged();
+    void privacyChanged();
+    void languageChanged();
     // Details, header hidden and header height: the per-message reader state, apart from the message's
     // texts so that scrolling and measuring do not re-evaluate everything else.
     void readerStateChanged();
@@ -178,8 +188,23 @@ signals:
 private:
     enum class Action { preview, open, save };
     QCoro::Task<void> _runAttachmentAction(int index, Action action, QString path);
+    // What the topics' signals compare: the pane's values before and after a change.
+    struct Shown {
+        bool hasItem = false;
+        QStringList header;
+        MailReaderMessage body;
+        bool hasHtml = false;
+        bool flagged = false;
+        bool drafts = false;
+        bool bodyLoading = false;
+    };
+    Shown _shown() const;
+    // Emits the signal of every topic whose values differ from `before`, and hands a new body to the reader.
+    void _emitChanges(const Shown &before);
 
     std::optional<UnifiedMailItem> m_item;
+    MailReaderMessage m_body; // what the reader shows of m_item
+    bool m_hasHtml = false;
     std::optional<QString> m_readerMessageKey;
     bool m_detailsExpanded = false;
     HeaderAutoHide m_autoHide;
@@ -191,6 +216,7 @@ private:
     bool m_albanian = false;
     QString m_avatarBaseUrl;
     ReadingAttachmentListModel m_attachments;
+    MailHtmlReaderModel m_reader;
     QSet<QString> m_busyKeys;
     std::unique_ptr<AttachmentCacheManager> m_ownCache;
     std::unique_ptr<AttachmentService> m_ownService;

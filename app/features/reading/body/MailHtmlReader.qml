@@ -2,71 +2,34 @@ import QtQuick
 import QtQuick.Controls
 import Vontari
 
-// The body of one open message: the reader's controls and either the web view (useWebView) or the native
-// renderer, with plain-text mode and the large-message card. A new messageKey resets the reader and makes
-// a new web view.
+// The body of one open message: the reader's controls and either the web view (the model's useWebView) or
+// the native renderer, with plain-text mode and the large-message card. The reader model holds the
+// message, the reader's choices for it and the processed body; whoever shows the message owns it (the
+// reading pane has one for all its layouts). A new message key makes a new web view.
 //
-// Inputs: html, plainText, messageKey, blockRemoteImages, blockTrackingPixels, useWebView, compactToolbar,
-// topInset, inlineResources — a list of maps {contentId, mimeType, dataBase64} (Base64 of the bytes) —
-// viewState (the choices made for this message, taken over by a new reader for the same message) and
-// confirmExternalLinks (the privacy preference: a link click asks first while it is on). A link that could
-// not be opened comes out as linkFailed(message), for the screen to show.
-// Whether the web view can be used here: MailHtmlSupport.isSupported.
+// Inputs besides the model: compactToolbar, topInset. Whether the web view can be used here:
+// MailHtmlSupport.isSupported.
 Item {
     id: reader
 
-    property string html
-    property string plainText
-    property string messageKey
-    property bool blockRemoteImages: false
-    property bool blockTrackingPixels: true
-    property var inlineResources: []
-    property bool useWebView: true
+    required property MailHtmlReaderModel model
     property bool compactToolbar: false
     property real topInset: 0
-    // The reader's choices for the open message, kept by whoever shows it in more than one layout.
-    property var viewState: ({})
-    property bool confirmExternalLinks: true
-    // True once every input is set (the model reports its state from then on).
-    property bool inputsSet: false
 
     signal scrolled(real offset)
-    signal viewStateSaved(var state)
-    signal linkFailed(string message)
 
-    readonly property alias model: model
+    readonly property bool useWebView: reader.model !== null && reader.model.useWebView
     readonly property bool narrow: (Window.width > 0 ? Window.width : width) < 620
-    readonly property bool dark: model.themeMode === "dark"
+    readonly property bool dark: reader.model !== null && reader.model.themeMode === "dark"
     readonly property color boxColor: dark ? "#151719" : "white"
     readonly property color dividerColor: "#EAECF0"
 
     implicitHeight: useWebView ? 400 : nativeColumn.implicitHeight
 
-    MailHtmlReaderModel {
-        id: model
-        objectName: "mailHtmlReaderModel"
-        html: reader.html
-        messageKey: reader.messageKey
-        blockRemoteImages: reader.blockRemoteImages
-        blockTrackingPixels: reader.blockTrackingPixels
-        inlineResources: reader.inlineResources
-        useWebView: reader.useWebView
-        albanian: AppTranslation.albanian
-        viewState: reader.viewState
-        links.confirmExternalLinks: reader.confirmExternalLinks
-        // Reported once the reader is complete: while its inputs arrive it starts from defaults first.
-        onStateChanged: if (reader.inputsSet) reader.viewStateSaved(viewState)
-    }
-    Component.onCompleted: inputsSet = true
-
-    Connections {
-        target: model.links
-        function onOpenFailed(message) { reader.linkFailed(message) }
-    }
     MailLinkDialog {
         objectName: "mailLinkDialog"
         parent: Overlay.overlay
-        prompt: model.links
+        prompt: reader.model ? reader.model.links : null
     }
 
     // Web-view mode: optional compact toolbar, then the body filling the rest.
@@ -80,7 +43,7 @@ Item {
             visible: reader.compactToolbar
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: visible ? implicitHeight : 0
-            model: model
+            model: reader.model
         }
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; top: compact.bottom }
@@ -93,11 +56,11 @@ Item {
             ScrollView {
                 anchors.fill: parent
                 anchors.margins: reader.narrow ? 10 : 16
-                visible: model.plainTextMode
+                visible: reader.model.plainTextMode
                 PlainTextBody {
                     width: reader.width - (reader.narrow ? 20 : 32)
                     // Laid out only in plain-text mode: a hidden body of a large text costs whole layouts.
-                    text: model.plainTextMode ? reader.plainText : ""
+                    text: reader.model.plainTextMode ? reader.model.plainText : ""
                     dark: reader.dark
                 }
             }
@@ -106,8 +69,8 @@ Item {
                 objectName: "readerWebLoader"
                 anchors.fill: parent
                 anchors.margins: 1
-                visible: !model.plainTextMode
-                active: reader.useWebView && model.webDocument.length > 0
+                visible: !reader.model.plainTextMode
+                active: reader.useWebView && reader.model.webDocument.length > 0
                 sourceComponent: webComponent
             }
         }
@@ -116,13 +79,13 @@ Item {
     Component {
         id: webComponent
         MailHtmlView {
-            objectName: "mail-html-" + reader.messageKey
-            document: model.webDocument
-            allowRemoteImages: model.loadRemoteImages
+            objectName: "mail-html-" + reader.model.messageKey
+            document: reader.model.webDocument
+            allowRemoteImages: reader.model.loadRemoteImages
             topInset: reader.topInset
-            onLink: (url, text) => model.links.activate(url, text)
+            onLink: (url, text) => reader.model.links.activate(url, text)
             onScrolled: offset => reader.scrolled(offset)
-            onFailedChanged: if (failed) model.webViewFailed = true
+            onFailedChanged: if (failed) reader.model.webViewFailed = true
             fallback: Component {
                 ScrollView {
                     id: fallbackScroll
@@ -130,7 +93,7 @@ Item {
                     anchors.margins: 12
                     NativeMailBody {
                         width: fallbackScroll.availableWidth
-                        model: model
+                        model: reader.model
                         dark: reader.dark
                     }
                 }
@@ -140,11 +103,11 @@ Item {
 
     // A new message gets a new web view.
     Connections {
-        target: model
+        target: reader.model
         function onMessageKeyChanged() {
             if (webLoader.active) {
                 webLoader.active = false
-                webLoader.active = Qt.binding(() => reader.useWebView && model.webDocument.length > 0)
+                webLoader.active = Qt.binding(() => reader.useWebView && reader.model.webDocument.length > 0)
             }
         }
     }
@@ -159,7 +122,7 @@ Item {
         ReaderFullToolbar {
             objectName: "readerFullToolbar"
             width: parent.width
-            model: model
+            model: reader.model
             narrow: reader.narrow
         }
         Rectangle {
@@ -175,29 +138,29 @@ Item {
                 x: padding
                 y: padding
                 width: parent.width - 2 * padding
-                implicitHeight: model.plainTextMode ? plain.implicitHeight
-                              : model.showsLargeCard ? card.implicitHeight : nativeBody.implicitHeight
+                implicitHeight: reader.model.plainTextMode ? plain.implicitHeight
+                              : reader.model.showsLargeCard ? card.implicitHeight : nativeBody.implicitHeight
 
                 PlainTextBody {
                     id: plain
                     width: parent.width
-                    visible: model.plainTextMode
-                    text: model.plainTextMode ? reader.plainText : ""
+                    visible: reader.model.plainTextMode
+                    text: reader.model.plainTextMode ? reader.model.plainText : ""
                     dark: reader.dark
                 }
                 LargeMessageCard {
                     id: card
                     objectName: "readerLargeCard"
                     width: parent.width
-                    visible: !model.plainTextMode && model.showsLargeCard
-                    model: model
+                    visible: !reader.model.plainTextMode && reader.model.showsLargeCard
+                    model: reader.model
                     dark: reader.dark
                 }
                 NativeMailBody {
                     id: nativeBody
                     width: parent.width
-                    visible: !model.plainTextMode && !model.showsLargeCard
-                    model: visible ? model : null
+                    visible: !reader.model.plainTextMode && !reader.model.showsLargeCard
+                    model: visible ? reader.model : null
                     dark: reader.dark
                 }
             }

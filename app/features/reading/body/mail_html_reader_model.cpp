@@ -16,6 +16,10 @@ namespace {
 
 struct RenderInput {
     QString html;
+    bool sanitise = true;
+    // Without sanitising: the kept sanitised body, and the placeholder text it was made with.
+    QString sanitised;
+    QString sanitisedBlockedImageText;
     bool removeTrackingPixels = true;
     QString blockedImageText;
     bool loadRemoteImages = false;
@@ -26,6 +30,7 @@ struct RenderInput {
 };
 
 struct RenderOutput {
+    QString sanitised;
     QString webDocument;
     QString nativeHtml;
     QList<MailLinkAnchor> nativeAnchors;
@@ -36,17 +41,27 @@ RenderOutput render(const RenderInput &in)
     RenderOutput out;
     if (!in.web && !in.native)
         return out;
-    const QString processed =
-        MailHtmlProcessor::process(in.html, in.removeTrackingPixels, in.blockedImageText, in.loadRemoteImages)
-            .html;
+    if (in.sanitise) {
+        out.sanitised = MailHtmlProcessor::process(in.html, in.removeTrackingPixels, in.blockedImageText,
+                                                   in.loadRemoteImages)
+                            .html;
+    } else {
+        out.sanitised = in.sanitised;
+        // The serialiser writes the placeholder's icon as a character, never as this character reference:
+        // only the placeholders the processing put in match.
+        if (in.sanitisedBlockedImageText != in.blockedImageText) {
+            out.sanitised.replace(MailHtmlProcessor::placeholder(in.sanitisedBlockedImageText),
+                                  MailHtmlProcessor::placeholder(in.blockedImageText));
+        }
+    }
     if (in.web) {
         out.webDocument = MailHtmlDocument::build(in.loadRemoteImages, in.theme == MailReaderThemeMode::dark,
-                                                  in.inlineResources, processed);
+                                                  in.inlineResources, out.sanitised);
     }
     if (in.native) {
         // The native renderer resolves inline images itself only from data URIs.
-        out.nativeHtml = NativeMailHtml::build(MailHtmlDocument::resolveCid(processed, in.inlineResources),
-                                               in.theme, in.loadRemoteImages);
+        out.nativeHtml = NativeMailHtml::build(
+            MailHtmlDocument::resolveCid(out.sanitised, in.inlineResources), in.theme, in.loadRemoteImages);
         out.nativeAnchors = MailLinkAnchors::collect(out.nativeHtml);
     }
     return out;
@@ -56,19 +71,12 @@ RenderOutput render(const RenderInput &in)
 
 MailHtmlReaderModel::MailHtmlReaderModel(QObject *parent) : QObject(parent) {}
 
-QList<MailAttachmentItem> MailHtmlReaderModel::inlineResourcesFromMaps(const QVariantList &maps)
+void MailHtmlReaderModel::setMessage(const MailReaderMessage &message)
 {
-    QList<MailAttachmentItem> items;
-    for (const QVariant &value : maps) {
-        const QVariantMap map = value.toMap();
-        MailAttachmentItem item;
-        item.contentId = map.value(QStringLiteral("contentId")).toString();
-        item.mimeType = map.value(QStringLiteral("mimeType")).toString();
-        item.data = QByteArray::fromBase64(map.value(QStringLiteral("dataBase64")).toString().toLatin1());
-        item.size = item.data->size();
-        items << item;
-    }
-    return items;
+    setMessageKey(message.key);
+    setHtml(message.html);
+    setPlainText(message.plainText);
+    setInlineResources(message.inlineResources);
 }
 
 void MailHtmlReaderModel::setHtml(const QString &html)
@@ -76,11 +84,20 @@ void MailHtmlReaderModel::setHtml(const QString &html)
     if (m_html == html)
         return;
     m_html = html;
+    ++m_htmlVersion;
     m_hasRemoteImages = MailHtmlProcessor::hasRemoteImages(html);
     emit htmlChanged();
     emit stateChanged();
     emit textsChanged();
     _scheduleRefresh();
+}
+
+void MailHtmlReaderModel::setPlainText(const QString &text)
+{
+    if (m_plainText == text)
+        return;
+    m_plainText = text;
+    emit plainTextChanged();
 }
 
 void MailHtmlReaderModel::setMessageKey(const QString &key)
@@ -90,49 +107,24 @@ void MailHtmlReaderModel::setMessageKey(const QString &key)
     m_messageKey = key;
     m_webViewFailed = false; // a new message gets a new web view
     // Nothing of the previous message is shown while the new one is processed.
-    m_webDocument.clear();
-    m_nativeHtml.clear();
+    if (!m_webDocument.isEmpty() || !m_nativeHtml.isEmpty()) {
+        m_webDocument.clear();
+        m_nativeHtml.clear();
+        emit contentChanged();
+    }
     m_links.setNativeAnchors({});
     m_links.cancel(); // a question about a link of the previous message goes with it
-    if (!_applyKeptState())
-        _resetState();
+    _resetState();
     emit messageKeyChanged();
 }
 
-QVariantMap MailHtmlReaderModel::viewState() const
+void MailHtmlReaderModel::setInlineResources(const QList<MailAttachmentItem> &resources)
 {
-    return {
-        {QStringLiteral("messageKey"), m_messageKey},
-        {QStringLiteral("themeMode"), themeModeName()},
-        {QStringLiteral("loadRemoteImages"), m_loadRemoteImages},
-        {QStringLiteral("imagesChosen"), m_imagesChosen},
-        {QStringLiteral("plainTextMode"), m_plainText},
-        {QStringLiteral("showFullLargeMessage"), m_showFull},
-    };
-}
-
-void MailHtmlReaderModel::setViewState(const QVariantMap &state)
-{
-    m_keptState = state;
-    if (state != viewState())
-        _applyKeptState();
-}
-
-bool MailHtmlReaderModel::_applyKeptState()
-{
-    if (m_messageKey.isEmpty() || m_keptState.value(QStringLiteral("messageKey")).toString() != m_messageKey)
-        return false;
-    const std::optional<MailReaderThemeMode> theme =
-        mailReaderThemeModeFromName(m_keptState.value(QStringLiteral("themeMode")).toString());
-    m_theme = theme.value_or(MailReaderThemeMode::original);
-    m_loadRemoteImages = m_keptState.value(QStringLiteral("loadRemoteImages")).toBool();
-    m_imagesChosen = m_keptState.value(QStringLiteral("imagesChosen")).toBool();
-    m_plainText = m_keptState.value(QStringLiteral("plainTextMode")).toBool();
-    m_showFull = m_keptState.value(QStringLiteral("showFullLargeMessage")).toBool();
-    emit stateChanged();
-    emit textsChanged();
+    if (m_inline == resources)
+        return;
+    m_inline = resources;
+    emit inputsChanged();
     _scheduleRefresh();
-    return true;
 }
 
 void MailHtmlReaderModel::_resetState()
@@ -140,7 +132,7 @@ void MailHtmlReaderModel::_resetState()
     m_theme = MailReaderThemeMode::original;
     m_loadRemoteImages = !m_blockRemoteImages;
     m_imagesChosen = false;
-    m_plainText = false;
+    m_plainTextMode = false;
     m_showFull = false;
     emit stateChanged();
     emit textsChanged();
@@ -167,14 +159,6 @@ void MailHtmlReaderModel::setBlockTrackingPixels(bool block)
     if (m_blockTrackingPixels == block)
         return;
     m_blockTrackingPixels = block;
-    emit inputsChanged();
-    _scheduleRefresh();
-}
-
-void MailHtmlReaderModel::setInlineResources(const QVariantList &maps)
-{
-    m_inlineMaps = maps;
-    m_inline = inlineResourcesFromMaps(maps);
     emit inputsChanged();
     _scheduleRefresh();
 }
@@ -236,9 +220,9 @@ void MailHtmlReaderModel::setLoadRemoteImages(bool load)
 
 void MailHtmlReaderModel::setPlainTextMode(bool on)
 {
-    if (m_plainText == on)
+    if (m_plainTextMode == on)
         return;
-    m_plainText = on;
+    m_plainTextMode = on;
     emit stateChanged();
     _scheduleRefresh();
 }
@@ -268,7 +252,7 @@ void MailHtmlReaderModel::_scheduleRefresh()
     ++m_generation;
     if (!m_processing) {
         m_processing = true;
-        emit contentChanged();
+        emit processingChanged();
     }
     if (m_refreshQueued)
         return;
@@ -289,18 +273,43 @@ QCoro::Task<> MailHtmlReaderModel::_refresh()
     input.loadRemoteImages = m_loadRemoteImages;
     input.theme = m_theme;
     input.inlineResources = m_inline;
-    input.web = m_useWebView && !m_plainText;
-    input.native = !m_plainText && (m_useWebView ? m_webViewFailed : !showsLargeCard());
+    // Without a body there is nothing to process (and no web view to make).
+    input.web = !m_html.isEmpty() && m_useWebView && !m_plainTextMode;
+    input.native =
+        !m_html.isEmpty() && !m_plainTextMode && (m_useWebView ? m_webViewFailed : !showsLargeCard());
+    const bool kept = m_sanitised && m_sanitised->htmlVersion == m_htmlVersion &&
+                      m_sanitised->removeTrackingPixels == input.removeTrackingPixels &&
+                      m_sanitised->loadRemoteImages == input.loadRemoteImages;
+    if (kept) {
+        input.sanitise = false;
+        input.sanitised = m_sanitised->result;
+        input.sanitisedBlockedImageText = m_sanitised->blockedImageText;
+    } else if (input.web || input.native) {
+        ++m_sanitiserRuns;
+    }
+    const Sanitised made{m_htmlVersion, input.removeTrackingPixels, input.loadRemoteImages,
+                         input.blockedImageText, QString()};
     const quint64 generation = m_generation;
     QPointer<MailHtmlReaderModel> self(this);
 
     QFuture<RenderOutput> future = QtConcurrent::run(render, input);
     const RenderOutput output = co_await future;
-    if (!self || generation != self->m_generation)
+    if (!self)
+        co_return;
+    if (input.web || input.native) {
+        // Kept even when dropped below: it is still the sanitised form of its inputs.
+        self->m_sanitised = made;
+        self->m_sanitised->result = output.sanitised;
+    }
+    if (generation != self->m_generation)
         co_return; // the inputs changed meanwhile; a newer run is on its way
-    self->m_webDocument = output.webDocument;
-    self->m_nativeHtml = output.nativeHtml;
+    if (output.webDocument != self->m_webDocument || output.nativeHtml != self->m_nativeHtml) {
+        self->m_webDocument = output.webDocument;
+        self->m_nativeHtml = output.nativeHtml;
+        ++self->m_contentUpdates;
+        emit self->contentChanged();
+    }
     self->m_links.setNativeAnchors(output.nativeAnchors);
     self->m_processing = false;
-    emit self->contentChanged();
+    emit self->processingChanged();
 }

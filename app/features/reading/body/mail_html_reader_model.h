@@ -1,30 +1,32 @@
 #pragma once
 
-#include "mail_link_prompt.h"
-#include "mail_reader_theme_mode.h"
 #include "mail/protocol/records/mail_attachment_item.h"
+#include "mail_link_prompt.h"
+#include "mail_reader_message.h"
+#include "mail_reader_theme_mode.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantList>
 #include <QVariantMap>
+
+#include <optional>
 
 // The logic of MailHtmlReader: its inputs for one message, the reader state (theme, remote images, plain
 // text, large-message override) with its reset on a new message key, the processed body for the web view
 // (the complete locked-down document) or the native renderer, and the reader's texts. Processing runs
-// on a worker thread; a result that arrives after the inputs changed is dropped.
+// on a worker thread; a result that arrives after the inputs changed is dropped. The sanitised body is
+// kept: only a new body or another image or tracking-pixel choice sanitises again; the theme, the
+// language, the renderer and the reader's modes reuse it.
 class MailHtmlReaderModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
+    Q_PROPERTY(QString plainText READ plainText WRITE setPlainText NOTIFY plainTextChanged)
     Q_PROPERTY(QString messageKey READ messageKey WRITE setMessageKey NOTIFY messageKeyChanged)
     Q_PROPERTY(bool blockRemoteImages READ blockRemoteImages WRITE setBlockRemoteImages NOTIFY inputsChanged)
     Q_PROPERTY(
         bool blockTrackingPixels READ blockTrackingPixels WRITE setBlockTrackingPixels NOTIFY inputsChanged)
-    // Inline images: a list of maps {contentId, mimeType, dataBase64}.
-    Q_PROPERTY(
-        QVariantList inlineResources READ inlineResourceMaps WRITE setInlineResources NOTIFY inputsChanged)
     Q_PROPERTY(bool useWebView READ useWebView WRITE setUseWebView NOTIFY inputsChanged)
     Q_PROPERTY(bool albanian READ albanian WRITE setAlbanian NOTIFY textsChanged)
     // Set when the web view failed: the native rendering is then needed as its fallback.
@@ -39,14 +41,9 @@ class MailHtmlReaderModel : public QObject {
     Q_PROPERTY(bool hasRemoteImages READ hasRemoteImages NOTIFY htmlChanged)
     Q_PROPERTY(bool isLarge READ isLarge NOTIFY htmlChanged)
     Q_PROPERTY(bool showsLargeCard READ showsLargeCard NOTIFY stateChanged)
-    // The reader's choices for the open message ({messageKey, themeMode, loadRemoteImages, imagesChosen,
-    // plainTextMode, showFullLargeMessage}); a reader made for the same message again (another layout of the
-    // same pane) takes them over instead of starting afresh. A state of another message is kept until that
-    // message is set.
-    Q_PROPERTY(QVariantMap viewState READ viewState WRITE setViewState NOTIFY stateChanged)
     Q_PROPERTY(QString webDocument READ webDocument NOTIFY contentChanged)
     Q_PROPERTY(QString nativeHtml READ nativeHtml NOTIFY contentChanged)
-    Q_PROPERTY(bool processing READ processing NOTIFY contentChanged)
+    Q_PROPERTY(bool processing READ processing NOTIFY processingChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     // Clicks on links of the body go here: it asks first while the preference is on.
     Q_PROPERTY(MailLinkPrompt *links READ links CONSTANT)
@@ -56,19 +53,21 @@ public:
     explicit MailHtmlReaderModel(QObject *parent = nullptr);
 
     static bool isLargeMessage(const QString &html) { return html.size() > kLargeMessageUnits; }
-    static QList<MailAttachmentItem> inlineResourcesFromMaps(const QVariantList &maps);
 
+    // The message to show, all of it at once: a new key resets the reader's choices.
+    void setMessage(const MailReaderMessage &message);
     QString html() const { return m_html; }
     void setHtml(const QString &html);
+    QString plainText() const { return m_plainText; }
+    void setPlainText(const QString &text);
     QString messageKey() const { return m_messageKey; }
     void setMessageKey(const QString &key);
+    QList<MailAttachmentItem> inlineResources() const { return m_inline; }
+    void setInlineResources(const QList<MailAttachmentItem> &resources);
     bool blockRemoteImages() const { return m_blockRemoteImages; }
     void setBlockRemoteImages(bool block);
     bool blockTrackingPixels() const { return m_blockTrackingPixels; }
     void setBlockTrackingPixels(bool block);
-    QVariantList inlineResourceMaps() const { return m_inlineMaps; }
-    void setInlineResources(const QVariantList &maps);
-    QList<MailAttachmentItem> inlineResources() const { return m_inline; }
     bool useWebView() const { return m_useWebView; }
     void setUseWebView(bool use);
     bool albanian() const { return m_albanian; }
@@ -82,20 +81,22 @@ public:
     void setThemeModeName(const QString &name);
     bool loadRemoteImages() const { return m_loadRemoteImages; }
     void setLoadRemoteImages(bool load);
-    bool plainTextMode() const { return m_plainText; }
+    bool plainTextMode() const { return m_plainTextMode; }
     void setPlainTextMode(bool on);
     bool showFullLargeMessage() const { return m_showFull; }
     void setShowFullLargeMessage(bool on);
-    QVariantMap viewState() const;
-    void setViewState(const QVariantMap &state);
 
     bool hasRemoteImages() const { return m_hasRemoteImages; }
     bool isLarge() const { return isLargeMessage(m_html); }
-    bool showsLargeCard() const { return !m_useWebView && !m_plainText && isLarge() && !m_showFull; }
+    bool showsLargeCard() const { return !m_useWebView && !m_plainTextMode && isLarge() && !m_showFull; }
     QString webDocument() const { return m_webDocument; }
     QString nativeHtml() const { return m_nativeHtml; }
     bool processing() const { return m_processing; }
     QVariantMap texts() const;
+    // How often a body went through the sanitiser, and how often a new web document or native rendering
+    // came out of the processing (what the views then lay out again).
+    int sanitiserRuns() const { return m_sanitiserRuns; }
+    int contentUpdates() const { return m_contentUpdates; }
 
     // The compact toolbar's dark toggle: dark <-> original.
     Q_INVOKABLE void toggleDark();
@@ -107,24 +108,35 @@ public:
 
 signals:
     void htmlChanged();
+    void plainTextChanged();
     void messageKeyChanged();
     void inputsChanged();
     void stateChanged();
     void contentChanged();
+    void processingChanged();
     void textsChanged();
 
 private:
+    // The sanitised body and what it was made from. The blocked-image placeholders are the only part in
+    // the user's language: another language swaps them instead of sanitising again.
+    struct Sanitised {
+        quint64 htmlVersion = 0;
+        bool removeTrackingPixels = true;
+        bool loadRemoteImages = false;
+        QString blockedImageText;
+        QString result;
+    };
+
     void _resetState();
-    // Applies the kept state when it belongs to the current message; true when it did.
-    bool _applyKeptState();
     void _scheduleRefresh();
     QCoro::Task<> _refresh();
 
     QString m_html;
+    quint64 m_htmlVersion = 0; // counts the bodies set, for the kept sanitised body
+    QString m_plainText;
     QString m_messageKey;
     bool m_blockRemoteImages = false;
     bool m_blockTrackingPixels = true;
-    QVariantList m_inlineMaps;
     QList<MailAttachmentItem> m_inline;
     bool m_useWebView = true;
     bool m_albanian = false;
@@ -133,9 +145,8 @@ private:
     MailReaderThemeMode m_theme = MailReaderThemeMode::original;
     bool m_loadRemoteImages = true;
     bool m_imagesChosen = false; // the user toggled remote images for this message
-    bool m_plainText = false;
+    bool m_plainTextMode = false;
     bool m_showFull = false;
-    QVariantMap m_keptState;
 
     bool m_hasRemoteImages = false;
     QString m_webDocument;
@@ -143,5 +154,8 @@ private:
     bool m_processing = false;
     bool m_refreshQueued = false;
     quint64 m_generation = 0;
+    std::optional<Sanitised> m_sanitised;
+    int m_sanitiserRuns = 0;
+    int m_contentUpdates = 0;
     MailLinkPrompt m_links;
 };

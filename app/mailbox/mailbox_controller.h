@@ -1,17 +1,28 @@
 #pragma once
 
 #include "foundation/account/stored_account.h"
-#include "mail/sync/background/background_sync_result.h"
-#include "mail/sync/realtime/imap_idle_settings.h"
-#include "mailbox/mailbox_view.h"
-#include "mailbox/seen_overrides.h"
-#include "mailbox/unified_mail_item.h"
 #include "foundation/storage/privacy_preferences.h"
 #include "foundation/storage/stored_mail_notification.h"
 #include "foundation/storage/swipe_preferences.h"
 #include "mail/protocol/records/mail_folder_item.h"
 #include "mail/protocol/records/mail_message_item.h"
 #include "mail/protocol/services/imap_results.h"
+#include "mail/sync/background/background_sync_result.h"
+#include "mail/sync/realtime/imap_idle_settings.h"
+#include "mailbox/mailbox_view.h"
+#include "mailbox/marks/local_marks.h"
+#include "mailbox/seams/compose_hooks.h"
+#include "mailbox/seams/mail_notification_sink.h"
+#include "mailbox/seams/mailbox_account_list.h"
+#include "mailbox/seams/message_list_edits.h"
+#include "mailbox/seams/settings_listener.h"
+#include "mailbox/search/mailbox_search.h"
+#include "mailbox/sync/sync_result_applier.h"
+#include "mailbox/sync/unread_counts.h"
+#include "mailbox/unified_mail_item.h"
+#include "mailbox/views/account_mailboxes.h"
+#include "mailbox/views/mailbox_views.h"
+#include "mailbox/views/repository_mailbox_source.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -42,20 +53,26 @@ class SecureStore;
 class SessionStore;
 class SqliteMailLocalStore;
 
-// The logic of one mailbox screen: which messages the list shows and where they come from (cache first,
-// then the server), paging, unread counts, opening a message, and the per-user mail machinery (mail core,
-// background sync, realtime coordinator, IDLE) from initialize() to dispose(). Lives on the UI thread.
-// Results of a view the user already left are dropped (loadGeneration).
-class MailboxController : public QObject {
+// The logic of one mailbox screen, wired from parts of their own: the views and their loading
+// (MailboxViews over a MailboxSource and the AccountMailboxes), the local marks (LocalMarks), background
+// sync results and unread counts (SyncResultApplier, UnreadCounts), search (MailboxSearch), and the seams
+// where notifications (MailNotificationSink), compose (ComposeHooks), message actions (MessageListEdits)
+// and settings (SettingsListener) join. It also runs the per-user mail machinery (mail core, background
+// sync, realtime coordinator, IDLE) from initialize() to dispose() and opens messages in the reading pane.
+// Lives on the UI thread.
+class MailboxController : public QObject,
+                          public MailboxAccountList,
+                          public MessageListEdits,
+                          public SettingsListener {
     Q_OBJECT
 
 public:
     using Clock = std::function<QDateTime()>;
 
     // Page size of every list load; a page of more than pageSize - 1 messages means older ones may exist.
-    static constexpr int pageSize = 30;
+    static constexpr int pageSize = AccountMailboxes::pageSize;
     // Older pages are requested when the list has at most this many pixels left below the viewport.
-    static constexpr double olderPageThreshold = 960;
+    static constexpr double olderPageThreshold = MailboxViews::olderPageThreshold;
 
     // session, secureStore (sync preferences) and imap must outlive the controller. api may be null
     // (then signing out skips the provider call). dataDir holds the SQLite cache ("mail_core/...");
@@ -82,55 +99,76 @@ public:
     // ---- state -----------------------------------------------------------------------------------------
 
     const QList<StoredAccount> &accounts() const { return m_accounts; }
-    const std::optional<StoredAccount> &selectedAccount() const { return m_selectedAccount; }
-    const std::optional<MailFolderItem> &selectedFolder() const { return m_selectedFolder; }
-    MailboxView view() const { return m_view; }
+    const std::optional<StoredAccount> &selectedAccount() const { return m_views.selectedAccount(); }
+    const std::optional<MailFolderItem> &selectedFolder() const { return m_views.selectedFolder(); }
+    MailboxView view() const { return m_views.view(); }
     // The address the Unread view is limited to; absent for all accounts or other views.
-    const std::optional<QString> &unreadViewAccount() const { return m_unreadViewAccount; }
+    const std::optional<QString> &unreadViewAccount() const { return m_views.unreadViewAccount(); }
     // Last known folder list of an account (address compared ignoring case); empty when unknown.
-    QList<MailFolderItem> foldersByAccount(const QString &address) const;
+    QList<MailFolderItem> foldersByAccount(const QString &address) const
+    {
+        return m_mailboxes.folders(address);
+    }
     // Loaded inbox messages of an account (first page plus older pages); empty when none.
-    QList<MailMessageItem> inboxMessages(const QString &address) const;
+    QList<MailMessageItem> inboxMessages(const QString &address) const
+    {
+        return m_mailboxes.inboxMessages(address);
+    }
     // The account's inbox folder from its folder list; absent when not known.
-    std::optional<MailFolderItem> inboxFolder(const QString &address) const;
+    std::optional<MailFolderItem> inboxFolder(const QString &address) const
+    {
+        return m_mailboxes.inboxFolder(address);
+    }
     // The items of the current view, sorted.
-    const QList<UnifiedMailItem> &visibleItems() const { return m_visibleItems; }
+    const QList<UnifiedMailItem> &visibleItems() const { return m_views.visibleItems(); }
     // What the list shows: visibleItems without snoozed items (unchanged in the Snoozed view).
     QList<UnifiedMailItem> displayItems() const;
     // The message in the reading pane.
-    const std::optional<UnifiedMailItem> &openItem() const { return m_openItem; }
+    const std::optional<UnifiedMailItem> &openItem() const { return m_views.openItem(); }
     // Unique key of the message being opened (progress bar); absent when none.
-    const std::optional<QString> &openingKey() const { return m_openingKey; }
-    bool loading() const { return m_loading; }
-    bool loadingOlder() const { return m_loadingOlder; }
-    bool hasMore() const { return m_hasMore; }
-    bool refreshing() const { return m_refreshing; }
+    const std::optional<QString> &openingKey() const { return m_views.openingKey(); }
+    bool loading() const { return m_views.loading(); }
+    bool loadingOlder() const { return m_views.loadingOlder(); }
+    bool hasMore() const { return m_views.hasMore(); }
+    bool refreshing() const { return m_views.refreshing(); }
     // Shown instead of the list; absent when the list is shown.
-    const std::optional<QString> &errorText() const { return m_errorText; }
-    int accountUnread(const QString &address) const;
-    int totalUnread() const;
-    const QSet<QString> &pinnedKeys() const { return m_pinnedKeys; }
-    const QMap<QString, QDateTime> &snoozedUntil() const { return m_snoozedUntil; }
-    const QSet<QString> &blockedSenders() const { return m_blockedSenders; }
+    const std::optional<QString> &errorText() const { return m_views.errorText(); }
+    int accountUnread(const QString &address) const { return m_counts.of(address); }
+    int totalUnread() const { return m_counts.total(m_accounts); }
+    const QSet<QString> &pinnedKeys() const { return m_marks.pinnedKeys(); }
+    const QMap<QString, QDateTime> &snoozedUntil() const { return m_marks.snoozedUntil(); }
+    const QSet<QString> &blockedSenders() const { return m_syncResults.blockedSenders(); }
     const PrivacyPreferences &privacyPreferences() const { return m_privacyPreferences; }
     bool blockRemoteImages() const { return m_privacyPreferences.blockRemoteImages; }
     bool blockTrackingPixels() const { return m_privacyPreferences.blockTrackingPixels; }
     const SwipePreferences &swipePreferences() const { return m_swipePreferences; }
     // Notification history, newest first, at most 200.
-    const QList<StoredMailNotification> &mailNotifications() const { return m_mailNotifications; }
+    const QList<StoredMailNotification> &mailNotifications() const { return m_syncResults.history(); }
     // The key of the current view ("unified::inbox", "virtual::unread", a mailbox key, ...).
-    QString viewKey() const;
+    QString viewKey() const { return m_views.viewKey(); }
     // The remembered list offset of a view key (0 when none).
-    double savedOffset(const QString &viewKey) const { return m_scrollOffsetByView.value(viewKey, 0.0); }
-    int loadGeneration() const { return m_loadGeneration; }
+    double savedOffset(const QString &viewKey) const { return m_views.savedOffset(viewKey); }
+    int loadGeneration() const { return m_views.loadGeneration(); }
     // Next page number and has-more flag of a mailbox key (address::path, lower case).
-    int nextPage(const QString &mailboxKey) const { return m_nextPageByMailbox.value(mailboxKey, 2); }
-    bool mailboxHasMore(const QString &mailboxKey) const
-    {
-        return m_hasMoreByMailbox.value(mailboxKey, false);
-    }
+    int nextPage(const QString &mailboxKey) const { return m_mailboxes.nextPage(mailboxKey); }
+    bool mailboxHasMore(const QString &mailboxKey) const { return m_mailboxes.hasMore(mailboxKey); }
     // The current time by the controller's clock.
     QDateTime now() const;
+
+    // The parts the controller wires together.
+    MailboxViews &views() { return m_views; }
+    MailboxSearch &search() { return m_search; }
+    LocalMarks &marks() { return m_marks; }
+    // Where notifications and compose join; the defaults do nothing. The sinks must outlive the controller.
+    void setNotificationSink(MailNotificationSink *sink)
+    {
+        m_notifications = sink ? sink : &m_noNotifications;
+    }
+    void setComposeHooks(ComposeHooks *hooks) { m_compose = hooks ? hooks : &m_noCompose; }
+
+    // MailboxAccountList: the accounts the mailbox works with, and a fresh read of the stored ones.
+    QList<StoredAccount> currentAccounts() const override { return m_accounts; }
+    QCoro::Task<QList<StoredAccount>> rereadAccounts() override;
 
     // Owned services; null while not running.
     MailCore *mailCore() const { return m_mailCore.get(); }
@@ -145,7 +183,7 @@ public:
     QCoro::Task<void> openAccountInbox(QString address);
     // Unknown accounts, unknown folders and noSelect folders do nothing.
     QCoro::Task<void> openFolder(QString address, QString folderPath);
-    // All accounts, or only the one with this address.
+    // All accounts, or only the one with this address (unknown addresses do nothing).
     QCoro::Task<void> showUnreadMessages(std::optional<QString> onlyAddress = std::nullopt);
     QCoro::Task<void> showStarredMessages();
     QCoro::Task<void> showPinnedMessages();
@@ -189,28 +227,26 @@ public:
     // After the add-account dialog reported success: re-read accounts, open the new account's inbox,
     // restart background sync and IDLE.
     QCoro::Task<void> accountsAdded();
-    // The settings screen changed the account list.
-    QCoro::Task<void> reloadAccountsAfterSettings();
-    // The settings screen closed: swipe and privacy preferences, pinned keys and notifications again.
-    QCoro::Task<void> reloadPreferences();
+    // SettingsListener: the settings screen changed the account list.
+    QCoro::Task<void> reloadAccountsAfterSettings() override;
+    // SettingsListener: the settings screen closed: swipe and privacy preferences, pinned keys and
+    // notifications again.
+    QCoro::Task<void> reloadPreferences() override;
     // Signs out of every account (the confirmation is the screen's), clears the cache, emits loggedOut.
     QCoro::Task<void> logoutAll();
 
     // ---- used by message actions and the background scheduler ------------------------------------------
 
-    // One account's background refresh: blocked senders to Junk, seen overrides, stored lists, counts.
+    // One account's background refresh (SyncResultApplier), then the counts and the badge.
     QCoro::Task<void> applyBackgroundSyncResult(BackgroundSyncResult result);
-    // Drops snoozes whose wake time has come (the snooze timer's tick).
+    // Drops snoozes whose wake time has come (the snooze timer's tick); the Snoozed view shows again.
     QCoro::Task<void> releaseExpiredSnoozes();
-    // Puts a changed message into the visible list, the loaded inbox and (same key) the open item.
-    void replaceVisibleMessage(const UnifiedMailItem &item, const MailMessageItem &message);
-    // Takes an item out of the list, the loaded inbox and the cache.
-    void removeVisibleItem(const UnifiedMailItem &item);
-    // Remembers a local read/unread change for 120 s and writes it to the cache.
+    // MessageListEdits (see there).
+    void replaceVisibleMessage(const UnifiedMailItem &item, const MailMessageItem &message) override;
+    void removeVisibleItem(const UnifiedMailItem &item) override;
     void rememberSeen(const QString &address, const QString &folderPath, const MailMessageItem &message,
-                      bool seen);
-    // Changes an account's unread count by delta (never below 0).
-    void adjustAccountUnread(const QString &address, int delta);
+                      bool seen) override;
+    void adjustAccountUnread(const QString &address, int delta) override;
 
 signals:
     // View, selection, loading, hasMore, refreshing or error changed.
@@ -234,43 +270,15 @@ signals:
     void accountInboxOpened(const QString &address);
 
 private:
-    struct LoadTicket {
-        int generation = 0;
-        QString previousViewKey;
-    };
-    struct PageResult {
-        QList<MailMessageItem> messages;
-    };
-
-    // views
-    LoadTicket _beginViewSwitch();
-    bool _isCurrent(int generation) const { return !m_disposed && generation == m_loadGeneration; }
-    void _setView(MailboxView view, const LoadTicket &ticket);
-    void _setVisibleAccountMessages(const StoredAccount &account, QList<MailMessageItem> messages,
-                                    const QString &folderPath);
-    void _storeMailbox(const StoredAccount &account, const QList<MailFolderItem> &folders,
-                       QList<MailMessageItem> messages);
-    QList<UnifiedMailItem> _mergedInboxItems() const;
-    QList<UnifiedMailItem> _inboxItems(const StoredAccount &account,
-                                       const QList<MailMessageItem> &messages) const;
-    QString _inboxPathOf(const QString &address) const;
-    // Tells the screen about new visible items and brings the list back to the offset stored under that key.
-    void _publishVisibleItems(const QString &scrollKey);
-    void _scrollToTop();
-    // The Pinned and Snoozed views: local only, shown at once; `items` is read after the view switched.
-    void _showLocalView(MailboxView view, const std::function<QList<UnifiedMailItem>()> &items);
-    QCoro::Task<void> _openAccountInbox(StoredAccount account);
-    QCoro::Task<void> _openFolder(StoredAccount account, MailFolderItem folder);
-    QCoro::Task<void> _showUnreadMessages(std::optional<StoredAccount> only);
-    QCoro::Task<void> _showVirtualServerView(MailboxView view, std::optional<StoredAccount> only);
-    QCoro::Task<PageResult> _fetchPage(StoredAccount account, MailFolderItem folder);
-    QCoro::Task<void> _refreshBody();
+    // wiring of the parts (mailbox_controller_views.cpp)
+    void _wireParts();
     std::optional<StoredAccount> _accountFor(const QString &address) const;
-    std::optional<MailFolderItem> _folderFor(const QString &address, const QString &path) const;
+    QCoro::Task<void> _openAccountInbox(StoredAccount account);
     MailRepository *_repository() const;
     SqliteMailLocalStore *_localStore() const;
-    void _refreshAccountUnreadFromFolders(const QString &address, const QList<MailFolderItem> &folders);
-    QList<MailMessageItem> _applySeenOverrides(const QString &address, QList<MailMessageItem> messages);
+    // An account's folders and first inbox page were stored: its unread count follows.
+    void _mailboxStored(const QString &address, const QList<MailFolderItem> &folders);
+    void _dropAccountData(const QString &address);
 
     // orchestration
     QCoro::Task<void> _createMailCore();
@@ -289,58 +297,31 @@ private:
     QCoro::Task<void> _startImapIdle();
     void _startSnoozeTimer();
     void _seedNotificationBaseline();
-    QList<MailMessageItem> _withoutBlockedSenders(const StoredAccount &account, const MailFolderItem &inbox,
-                                                  const QList<MailMessageItem> &messages);
     void _forgetRemovedAccounts(const QList<StoredAccount> &accounts);
     void _updateAppBadge();
-    // Later work, kept in the start and stop order as seams.
-    void _configureSignatureSync();   // signature sync: not built yet
-    void _initializeNotifications();  // notification manager and its tap callback: not built yet
-    void _startPushCoordinator();     // server push: not built yet
-    void _startScheduledSendEngine(); // scheduled send: not built yet
-    void _showSystemNotifications(const QList<StoredMailNotification> &notifications); // display: not built
-    void _dismissNotificationsFor(const QStringList &keys); // desktop notifications: not built yet
+    // The seams, kept in the start and stop order: compose (ComposeHooks) and notifications
+    // (MailNotificationSink).
+    void _configureSignatureSync();
+    void _initializeNotifications();
+    void _startPushCoordinator();
+    void _startScheduledSendEngine();
+    void _showSystemNotifications(const QList<StoredMailNotification> &notifications);
+    void _dismissNotificationsFor(const QStringList &keys);
 
-    // per-account steps of the views, run in parallel
-    struct AccountAnswer {
-        QList<UnifiedMailItem> items;
-        std::optional<QString> error; // address + ": " + the error's text
-    };
-    struct GatheredAnswers {
-        QList<UnifiedMailItem> items; // in account order
-        QStringList errors;
-    };
-    // Awaits every per-account load (they run side by side) and gathers their answers. Touches no member,
-    // so it may finish after the controller is gone; callers check their alive flag afterwards.
-    static QCoro::Task<GatheredAnswers> _gatherAnswers(std::vector<QCoro::Task<AccountAnswer>> loads);
-    QCoro::Task<AccountAnswer> _networkInbox(StoredAccount account, int generation);
-    // An account's first load: through the cache-first repository when there is one, else the IMAP service.
-    QCoro::Task<MailboxLoadResult> _loadInitialMailbox(StoredAccount account);
-    // The account's cached first page, stored like a network answer whatever it holds (All Inboxes).
-    QCoro::Task<AccountAnswer> _cachedInbox(StoredAccount account);
-    // The account's cached first page without storing it; none when there is no cache or it failed.
-    QCoro::Task<std::optional<MailboxLoadResult>> _readCachedInbox(StoredAccount account);
-    AccountAnswer _storeCachedInbox(const StoredAccount &account, const MailboxLoadResult &cached);
-    QCoro::Task<AccountAnswer> _virtualAnswer(MailboxView view, StoredAccount account,
-                                              QList<UnifiedMailItem> localAnswer);
-    QCoro::Task<AccountAnswer> _olderInboxPage(StoredAccount account, MailFolderItem inbox);
-    QList<UnifiedMailItem> _localVirtualAnswer(MailboxView view, const StoredAccount &account) const;
-    QList<UnifiedMailItem> _allInboxItems() const;
-    bool _anyInboxHasMore() const;
-    void _dropAccountData(const QString &address);
+    // what the parts are handed: the session store and the IMAP service
+    QCoro::Task<void> _saveSnoozes(QMap<QString, QDateTime> snoozed);
+    QCoro::Task<void> _saveNotifications(QList<StoredMailNotification> notifications);
+    QCoro::Task<void> _moveToJunk(StoredAccount account, MailFolderItem inbox, MailMessageItem message);
+    QCoro::Task<QList<MailSearchHit>> _searchMail(StoredAccount account, QList<MailFolderItem> folders,
+                                                  QString text);
 
     // background work nobody awaits; failures are logged
     QCoro::Task<void> _syncNowAction();
     QCoro::Task<void> _requestImmediateSync();
-    QCoro::Task<void> _moveToJunk(StoredAccount account, MailFolderItem inbox, MailMessageItem message);
-    QCoro::Task<void> _saveNotifications(QList<StoredMailNotification> notifications);
     QCoro::Task<void> _clearAccountCache(QString address);
     QCoro::Task<void> _keepOnlyAccounts(QStringList addresses);
     QCoro::Task<void> _writeSeenToCache(QString address, QString folderPath, qint64 uid, bool seen);
     QCoro::Task<void> _deleteFromCache(QString address, QString folderPath, qint64 uid);
-
-    QCoro::Task<AccountAnswer> _searchAccount(StoredAccount account, QString text);
-    std::optional<MailMessageItem> _loadedInboxMessage(const QString &address, qint64 uid) const;
     static QCoro::Task<void> _wait(std::chrono::milliseconds delay);
 
     // reading pane
@@ -368,36 +349,33 @@ private:
     bool m_foreground = true;
 
     QList<StoredAccount> m_accounts;
-    QHash<QString, QList<MailFolderItem>> m_foldersByAccount;        // by lower-case address
-    QHash<QString, QList<MailMessageItem>> m_inboxMessagesByAccount; // by lower-case address
-    QHash<QString, int> m_unreadByAccount;                           // by lower-case address
-    QList<UnifiedMailItem> m_visibleItems;
-    std::optional<StoredAccount> m_selectedAccount;
-    std::optional<MailFolderItem> m_selectedFolder;
-    std::optional<UnifiedMailItem> m_openItem;
-    std::optional<QString> m_openingKey;
-    MailboxView m_view = MailboxView::allInboxes;
-    std::optional<QString> m_unreadViewAccount;
-    bool m_loading = true;
-    bool m_loadingOlder = false;
-    bool m_hasMore = true;
-    std::optional<QString> m_errorText;
-    int m_loadGeneration = 0;
-    QHash<QString, int> m_nextPageByMailbox;
-    QHash<QString, bool> m_hasMoreByMailbox;
-    QHash<QString, double> m_scrollOffsetByView;
-    double m_currentOffset = 0;
-    // Set by a view switch until the new rows are published: the offset the list then goes to.
-    std::optional<double> m_restoreOffset;
-    QSet<QString> m_olderLoadsInFlight;
-    bool m_refreshing = false;
-    SeenOverrides m_seenOverrides;
-    QSet<QString> m_pinnedKeys;
-    QMap<QString, QDateTime> m_snoozedUntil;
-    QSet<QString> m_blockedSenders;
     SwipePreferences m_swipePreferences;
     PrivacyPreferences m_privacyPreferences;
-    QList<StoredMailNotification> m_mailNotifications;
-    QHash<QString, QSet<QString>> m_notificationBaseline;
-    bool m_baselineSeeded = false;
+
+    // The parts, built in this order (each takes the ones above it).
+    LocalMarks m_marks{[this](QMap<QString, QDateTime> snoozed) { return _saveSnoozes(std::move(snoozed)); },
+                       [this] { return now(); }};
+    AccountMailboxes m_mailboxes;
+    UnreadCounts m_counts{m_mailboxes};
+    RepositoryMailboxSource m_source{[this] { return _repository(); }, m_imap};
+    MailboxViews m_views{m_source, *this, m_mailboxes, m_marks};
+    NoMailNotifications m_noNotifications;
+    MailNotificationSink *m_notifications = &m_noNotifications;
+    NoComposeHooks m_noCompose;
+    ComposeHooks *m_compose = &m_noCompose;
+    SyncResultApplier m_syncResults{
+        m_mailboxes,
+        m_counts,
+        m_marks,
+        m_views,
+        [this](StoredAccount account, MailFolderItem inbox, MailMessageItem message) {
+            return _moveToJunk(std::move(account), std::move(inbox), std::move(message));
+        },
+        [this](QList<StoredMailNotification> history) { return _saveNotifications(std::move(history)); },
+        [this] { return now(); }};
+    MailboxSearch m_search{*this, m_mailboxes,
+                           [this](StoredAccount account, QList<MailFolderItem> folders, QString text) {
+                               return _searchMail(std::move(account), std::move(folders), std::move(text));
+                           },
+                           [this] { return m_views.visibleItems(); }};
 };

@@ -59,11 +59,9 @@ QCoro::Task<void> MailboxController::_yieldToEventLoop()
 
 void MailboxController::closeMessage()
 {
-    if (!m_openItem && !m_openingKey)
+    if (!m_views.openItem() && !m_views.openingKey())
         return;
-    m_openItem.reset();
-    m_openingKey.reset();
-    emit openItemChanged();
+    m_views.setOpen(std::nullopt, std::nullopt);
 }
 
 QCoro::Task<void> MailboxController::selectMessage(UnifiedMailItem item)
@@ -72,20 +70,15 @@ QCoro::Task<void> MailboxController::selectMessage(UnifiedMailItem item)
     if (m_disposed)
         co_return;
     const QString key = item.uniqueKey();
-    m_openItem = item;
-    m_openingKey = key;
-    emit openItemChanged();
+    m_views.setOpen(item, key);
     co_await _yieldToEventLoop();
     if (!*alive || m_disposed)
         co_return;
 
     const std::optional<StoredAccount> account = _accountFor(item.accountEmail());
-    const std::optional<MailFolderItem> folder = _folderFor(item.accountEmail(), item.folderPath());
+    const std::optional<MailFolderItem> folder = m_mailboxes.folder(item.accountEmail(), item.folderPath());
     if (!account || !folder) {
-        if (m_openingKey == key) {
-            m_openingKey.reset();
-            emit openItemChanged();
-        }
+        m_views.clearOpeningKey(key);
         emit snack(AppText::tr(
             QStringLiteral(
                 "The account or folder for this email could not be resolved. Refresh the mailbox and "
@@ -117,10 +110,8 @@ QCoro::Task<void> MailboxController::selectMessage(UnifiedMailItem item)
             co_return;
         if (full) {
             replaceVisibleMessage(item, *full);
-            if (m_openItem && m_openItem->uniqueKey() == key) {
-                m_openItem = item.withMessage(*full);
-                emit openItemChanged();
-            }
+            if (m_views.openItem() && m_views.openItem()->uniqueKey() == key)
+                m_views.setOpenItem(item.withMessage(*full));
             message = *full;
         } else {
             emit snack(AppText::tr(QStringLiteral("The full email could not be downloaded: "),
@@ -129,28 +120,24 @@ QCoro::Task<void> MailboxController::selectMessage(UnifiedMailItem item)
         }
     }
 
-    if (m_openingKey == key) {
-        m_openingKey.reset();
-        emit openItemChanged();
-    }
+    m_views.clearOpeningKey(key);
 
     if (message.isSeen())
         co_return;
     rememberSeen(item.accountEmail(), folder->path(), message, true);
     const MailMessageItem seen = message.copyWith(true);
     replaceVisibleMessage(item, seen);
-    const auto loaded = m_inboxMessagesByAccount.find(item.accountKey());
-    if (loaded != m_inboxMessagesByAccount.end()) {
-        for (MailMessageItem &entry : *loaded) {
+    if (m_mailboxes.hasInboxMessages(item.accountEmail())) {
+        QList<MailMessageItem> loaded = m_mailboxes.inboxMessages(item.accountEmail());
+        for (MailMessageItem &entry : loaded) {
             if (entry.message().uid == seen.message().uid &&
                 entry.message().sequenceId == seen.message().sequenceId)
                 entry = entry.copyWith(true);
         }
+        m_mailboxes.setInboxMessages(item.accountEmail(), loaded);
     }
-    if (m_openItem && m_openItem->uniqueKey() == key) {
-        m_openItem = m_openItem->withMessage(m_openItem->message().copyWith(true));
-        emit openItemChanged();
-    }
+    if (m_views.openItem() && m_views.openItem()->uniqueKey() == key)
+        m_views.setOpenItem(m_views.openItem()->withMessage(m_views.openItem()->message().copyWith(true)));
     adjustAccountUnread(item.accountEmail(), -1);
     UncaughtErrors::runDetached(_markSeenOnServer(item.withMessage(seen), *account, *folder));
 }

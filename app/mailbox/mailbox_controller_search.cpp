@@ -1,12 +1,9 @@
-// The local search set, the server search, and opening a message by its notification or push key.
+// The local search set and the server search (MailboxSearch), and opening a message by its notification
+// or push key.
 #include "foundation/desktop/desktop_bridge.h"
-#include "foundation/log.h"
-#include "mail/sync/realtime/realtime_mail_coordinator.h"
-#include "mailbox/error_text.h"
-#include "mailbox/mailbox_controller.h"
-#include "mailbox/mailbox_lists.h"
 #include "foundation/uncaught_errors.h"
-#include "mail/protocol/services/imap_mail_service.h"
+#include "mail/sync/realtime/realtime_mail_coordinator.h"
+#include "mailbox/mailbox_controller.h"
 
 #include <QCoroTimer>
 #include <vector>
@@ -20,58 +17,13 @@ constexpr int lookAgainTimes = 20;
 
 QList<UnifiedMailItem> MailboxController::localSearchItems() const
 {
-    const QList<UnifiedMailItem> items = MailboxLists::sortedNewestFirst(_allInboxItems());
-    return items.isEmpty() ? m_visibleItems : items;
+    return m_search.localItems();
 }
 
 QCoro::Task<QList<UnifiedMailItem>> MailboxController::searchOnServers(QString text)
 {
-    auto alive = m_alive;
-    std::vector<QCoro::Task<AccountAnswer>> searches;
-    for (const StoredAccount &account : std::as_const(m_accounts))
-        searches.push_back(_searchAccount(account, text));
-    QList<UnifiedMailItem> items;
-    for (auto &search : searches) {
-        AccountAnswer answer = co_await std::move(search);
-        if (!*alive)
-            co_return QList<UnifiedMailItem>();
-        items += answer.items;
-    }
-    QList<UnifiedMailItem> sorted = MailboxLists::sortedNewestFirst(items);
-    co_return sorted;
-}
-
-QCoro::Task<MailboxController::AccountAnswer> MailboxController::_searchAccount(StoredAccount account,
-                                                                                QString text)
-{
-    AccountAnswer answer;
-    QList<MailFolderItem> folders;
-    for (const MailFolderItem &folder : foldersByAccount(account.email)) {
-        if (!folder.isNoSelect())
-            folders << folder;
-    }
-    if (folders.isEmpty())
-        co_return answer;
-    try {
-        const QList<MailSearchHit> hits = co_await m_imap.searchMail(account, folders, text);
-        for (const MailSearchHit &hit : hits)
-            answer.items << UnifiedMailItem(account.email, hit.folder.path(), hit.message);
-    } catch (...) {
-        logLine("vontari.mailbox",
-                QStringLiteral("server search failed: ") + errorTextOf(std::current_exception()));
-    }
-    co_return answer;
-}
-
-std::optional<MailMessageItem> MailboxController::_loadedInboxMessage(const QString &address,
-                                                                      qint64 uid) const
-{
-    for (const MailMessageItem &message :
-         m_inboxMessagesByAccount.value(StoredAccount::identityOf(address))) {
-        if (message.message().uid == uid)
-            return message;
-    }
-    return std::nullopt;
+    QList<UnifiedMailItem> found = co_await m_search.searchOnServers(std::move(text));
+    co_return found;
 }
 
 QCoro::Task<void> MailboxController::_wait(std::chrono::milliseconds delay)
@@ -106,8 +58,9 @@ QCoro::Task<void> MailboxController::openMessageByKey(QString key)
     const std::optional<StoredAccount> account = _accountFor(address);
     if (!account)
         co_return;
-    const bool inboxShown = m_view == MailboxView::accountInbox && !m_selectedFolder && m_selectedAccount &&
-                            m_selectedAccount->identity() == account->identity();
+    const std::optional<StoredAccount> &selected = m_views.selectedAccount();
+    const bool inboxShown = m_views.view() == MailboxView::accountInbox && !m_views.selectedFolder() &&
+                            selected && selected->identity() == account->identity();
     if (!inboxShown) {
         const StoredAccount target = *account;
         co_await _openAccountInbox(target);
@@ -116,7 +69,7 @@ QCoro::Task<void> MailboxController::openMessageByKey(QString key)
     }
     if (!uid)
         co_return;
-    std::optional<MailMessageItem> message = _loadedInboxMessage(account->email, *uid);
+    std::optional<MailMessageItem> message = m_mailboxes.inboxMessage(account->email, *uid);
     if (!message) {
         if (m_realtime)
             UncaughtErrors::runDetached(_requestImmediateSync());
@@ -125,13 +78,13 @@ QCoro::Task<void> MailboxController::openMessageByKey(QString key)
             co_await _wait(delay);
             if (!*alive || m_disposed)
                 co_return;
-            message = _loadedInboxMessage(account->email, *uid);
+            message = m_mailboxes.inboxMessage(account->email, *uid);
         }
     }
     if (!message)
         co_return;
     const UnifiedMailItem item =
-        UnifiedMailItem::forOpening(account->email, _inboxPathOf(account->email), *message, now());
+        UnifiedMailItem::forOpening(account->email, m_mailboxes.inboxPath(account->email), *message, now());
     co_await selectMessage(item);
 }
 

@@ -46,7 +46,7 @@ QCoro::Task<void> MailboxController::initialize()
     QSet<QString> blocked = co_await std::move(blockedRead);
     if (!*alive || m_disposed)
         co_return;
-    m_blockedSenders = blocked;
+    m_syncResults.setBlockedSenders(blocked);
     QList<StoredAccount> accounts = co_await std::move(accountsRead);
     if (!*alive || m_disposed)
         co_return;
@@ -65,9 +65,9 @@ QCoro::Task<void> MailboxController::initialize()
 
     m_accounts = accounts;
     _applyScreenPreferences(*preferences);
-    m_snoozedUntil = snoozed;
-    m_selectedAccount =
-        m_accounts.isEmpty() ? std::nullopt : std::optional<StoredAccount>(m_accounts.first());
+    m_marks.setSnoozedUntil(snoozed);
+    m_views.selectAccount(m_accounts.isEmpty() ? std::nullopt
+                                               : std::optional<StoredAccount>(m_accounts.first()));
     emit accountsChanged();
     emit preferencesChanged();
     emit stateChanged();
@@ -94,7 +94,9 @@ void MailboxController::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_views.dispose();
     m_snoozeTimer.stop();
+    m_compose->stop();
     // Pending delete timers belong to the message actions and stop with them.
     if (m_realtime)
         m_realtime->dispose();
@@ -242,84 +244,50 @@ void MailboxController::_startSnoozeTimer()
     UncaughtErrors::runDetached(releaseExpiredSnoozes());
 }
 
-QCoro::Task<void> MailboxController::releaseExpiredSnoozes()
-{
-    auto alive = m_alive;
-    if (m_disposed)
-        co_return;
-    const QDateTime current = now();
-    bool removed = false;
-    for (auto it = m_snoozedUntil.begin(); it != m_snoozedUntil.end();) {
-        if (*it <= current) {
-            it = m_snoozedUntil.erase(it);
-            removed = true;
-        } else {
-            ++it;
-        }
-    }
-    if (!removed)
-        co_return;
-    emit preferencesChanged();
-    try {
-        const QMap<QString, QDateTime> snoozed = m_snoozedUntil;
-        co_await m_session.saveSnoozedMessages(snoozed);
-    } catch (...) {
-        if (*alive)
-            logLine("vontari.mailbox",
-                    QStringLiteral("saving snoozes failed: ") + errorTextOf(std::current_exception()));
-    }
-    if (!*alive || m_disposed)
-        co_return;
-    if (m_view == MailboxView::snoozed)
-        co_await showSnoozedMessages();
-}
-
 void MailboxController::_seedNotificationBaseline()
 {
-    m_notificationBaseline.clear();
-    for (const StoredAccount &account : std::as_const(m_accounts)) {
-        m_notificationBaseline.insert(
-            account.identity(),
-            NewMailDetector::keysOf(account.email, m_inboxMessagesByAccount.value(account.identity())));
-    }
-    m_baselineSeeded = true;
+    m_syncResults.seedBaseline(m_accounts);
 }
 
 void MailboxController::_updateAppBadge()
 {
     // The badge hook of server push receives totalUnread(); on the desktop it has no visible effect.
+    m_notifications->updateBadge(totalUnread());
 }
 
 void MailboxController::_configureSignatureSync()
 {
-    // Signature sync (configure with the API client, then pull all) joins here when it exists.
+    // Signature sync (configure with the API client, then pull all).
+    m_compose->configureSignatureSync();
 }
 
 void MailboxController::_initializeNotifications()
 {
-    // The notification manager, with _openMessageByKey as tap callback, joins here when it exists.
+    // The notification manager, with openMessageByKey as tap callback, and server push.
+    m_notifications->start(
+        [this](const QString &key) { UncaughtErrors::runDetached(openMessageByKey(key)); });
 }
 
 void MailboxController::_startPushCoordinator()
 {
-    // The server-push coordinator joins here when it exists.
+    // The server-push coordinator starts with the notifications (MailNotificationSink::start).
 }
 
 void MailboxController::_startScheduledSendEngine()
 {
-    // The scheduled-send engine joins here when it exists.
+    m_compose->startScheduledSend();
 }
 
 void MailboxController::_showSystemNotifications(const QList<StoredMailNotification> &notifications)
 {
-    // Desktop notifications are shown by the notification manager once it exists; the history is kept.
-    Q_UNUSED(notifications);
+    if (!notifications.isEmpty())
+        m_notifications->show(notifications);
 }
 
 void MailboxController::_dismissNotificationsFor(const QStringList &keys)
 {
-    // Desktop notifications are cancelled by the notification adapter once it exists.
-    Q_UNUSED(keys);
+    if (!keys.isEmpty())
+        m_notifications->dismiss(keys);
 }
 
 // ---- account-level actions -----------------------------------------------------------------------------
@@ -406,30 +374,18 @@ QCoro::Task<void> MailboxController::reloadAccountsAfterSettings()
     QSet<QString> blocked = co_await m_session.readBlockedSenders();
     if (!*alive || m_disposed)
         co_return;
-    m_blockedSenders = blocked;
+    m_syncResults.setBlockedSenders(blocked);
     _forgetRemovedAccounts(accounts);
 
     QSet<QString> listed;
     for (const StoredAccount &account : std::as_const(accounts))
         listed.insert(account.identity());
-    for (const QString &key : m_foldersByAccount.keys()) {
-        if (!listed.contains(key))
-            _dropAccountData(key);
-    }
-    for (const QString &key : m_inboxMessagesByAccount.keys()) {
+    for (const QString &key : m_mailboxes.addresses()) {
         if (!listed.contains(key))
             _dropAccountData(key);
     }
     m_accounts = accounts;
-    if (m_selectedAccount && !listed.contains(m_selectedAccount->identity())) {
-        m_selectedAccount =
-            m_accounts.isEmpty() ? std::nullopt : std::optional<StoredAccount>(m_accounts.first());
-        m_selectedFolder.reset();
-        if (m_openItem) {
-            m_openItem.reset();
-            emit openItemChanged();
-        }
-    }
+    m_views.keepSelectionAmong(m_accounts);
     emit accountsChanged();
     emit foldersChanged();
     emit countsChanged();
@@ -482,8 +438,8 @@ void MailboxController::_applyScreenPreferences(const ScreenPreferences &prefere
 {
     m_swipePreferences = preferences.swipe;
     m_privacyPreferences = preferences.privacy;
-    m_pinnedKeys = preferences.pinned;
-    m_mailNotifications = preferences.notifications;
+    m_marks.setPinnedKeys(preferences.pinned);
+    m_syncResults.setHistory(preferences.notifications);
 }
 
 QCoro::Task<void> MailboxController::logoutAll()

@@ -44,6 +44,24 @@ QStringList keysOf(const QList<UnifiedMailItem> &items)
     return keys;
 }
 
+// Records what reaches the notification and compose seams.
+class RecordingSink : public MailNotificationSink, public ComposeHooks {
+public:
+    void start(OpenMessage open) override { opener = std::move(open); }
+    void show(const QList<StoredMailNotification> &notifications) override { shown += notifications; }
+    void dismiss(const QStringList &keys) override { dismissed += keys; }
+    void updateBadge(int totalUnread) override { badges << totalUnread; }
+    void configureSignatureSync() override { compose << QStringLiteral("signatures"); }
+    void startScheduledSend() override { compose << QStringLiteral("scheduled send"); }
+    void stop() override { compose << QStringLiteral("stop"); }
+
+    OpenMessage opener;
+    QList<StoredMailNotification> shown;
+    QStringList dismissed;
+    QList<int> badges;
+    QStringList compose;
+};
+
 // The host's end of the desktop channel: records the methods called.
 class HostChannel : public DesktopChannel {
 public:
@@ -82,6 +100,7 @@ private slots:
     void selectMessageDownloadsAndMarksSeen();
     void backgroundSyncResultUpdatesAllInboxes();
     void openByKeyAndServerSearch();
+    void seamsReceiveNotificationsAndComposeCalls();
     void refreshWhileRefreshingDoesNothing();
     void accountsChangedForgetsRemovedAccount();
     void logoutAllSignsOutAndClearsCache();
@@ -598,6 +617,46 @@ void TstMailboxController::openByKeyAndServerSearch()
     QVERIFY(std::any_of(found.cbegin(), found.cend(), [&](const UnifiedMailItem &i) {
         return i.accountKey() == second().identity() && i.message().message().uid == wanted.message().uid;
     }));
+}
+
+void TstMailboxController::seamsReceiveNotificationsAndComposeCalls()
+{
+    auto controller = makeController({first(), second()}, m_cacheDir.path());
+    RecordingSink sink;
+    controller->setNotificationSink(&sink);
+    controller->setComposeHooks(&sink);
+    TestTask::run(controller->initialize(), 120000);
+    QCOMPARE(sink.compose, (QStringList{QStringLiteral("signatures"), QStringLiteral("scheduled send")}));
+    QVERIFY(sink.opener);
+    QVERIFY(!sink.badges.isEmpty());
+    QCOMPARE(sink.badges.last(), controller->totalUnread());
+
+    // New mail in a sync result is shown; a message read meanwhile has its notification dismissed.
+    BackgroundSyncResult result;
+    result.account = second();
+    result.folders = controller->foldersByAccount(second().email);
+    result.inbox = *controller->inboxFolder(second().email);
+    result.messages = controller->inboxMessages(second().email);
+    MailMessageItem::Fields fresh;
+    fresh.message.uid = 900101;
+    fresh.subject = QStringLiteral("Seam news");
+    fresh.senderEmail = QStringLiteral("friend@example.test");
+    fresh.receivedAt = QDateTime::currentDateTime().addDays(1);
+    result.messages.prepend(MailMessageItem(fresh));
+    // A message already read (so the cache copy stays as it is), else the oldest.
+    const auto seen = std::find_if(result.messages.cbegin(), result.messages.cend(),
+                                   [](const MailMessageItem &m) { return m.isSeen(); });
+    const MailMessageItem read = seen != result.messages.cend() ? *seen : result.messages.last();
+    controller->rememberSeen(second().email, result.inbox.path(), read, true);
+    TestTask::run(controller->applyBackgroundSyncResult(result));
+    QCOMPARE(sink.shown.size(), 1);
+    QCOMPARE(sink.shown.first().messageKey, second().identity() + QStringLiteral("::inbox::900101"));
+    QVERIFY(sink.dismissed.contains(second().identity() + QStringLiteral("::inbox::") +
+                                    QString::number(*read.message().uid)));
+    QCOMPARE(sink.badges.last(), controller->totalUnread());
+
+    controller->dispose();
+    QCOMPARE(sink.compose.last(), QStringLiteral("stop"));
 }
 
 void TstMailboxController::refreshWhileRefreshingDoesNothing()

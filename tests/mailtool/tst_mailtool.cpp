@@ -1,10 +1,11 @@
 // The built vontari-mailtool program against the demo provider: JSON on standard output, the service's
 // message on standard error with exit code 1, usage errors with exit code 2.
 #include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/service_accounts.h"
+#include "services/service_accounts.h"
 #include "support/run_task.h"
 
 #include "foundation/localization.h"
+#include "mailbox/mail_error_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,7 +181,7 @@ void TstMailtool::wrongPasswordGivesTheServiceMessage()
     try {
         TestTask::run(ImapMailService(m_provider.caFile()).loadInitialMailbox(wrong), 60000);
     } catch (const ImapMailException &e) {
-        expected = e.message();
+        expected = MailErrorText::of(e.error());
     }
     QVERIFY(!expected.isEmpty());
 

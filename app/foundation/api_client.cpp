@@ -49,9 +49,7 @@ Json ApiClient::_decode(const HttpResponse &response)
     Json json = Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
                             nullptr, false);
     if (json.is_discarded() || !json.is_object())
-        throw ApiException(AppText::tr(QStringLiteral("The server returned an invalid response."),
-                                       QStringLiteral("Serveri ktheu përgjigje të pavlefshme.")),
-                           response.status);
+        throw ApiException(ApiError{ApiError::Kind::invalidResponse, std::nullopt}, response.status);
     return json;
 }
 
@@ -102,10 +100,7 @@ QCoro::Task<LoginResult> ApiClient::login(QString email, QString password)
     const Json body = _decode(response);
     if (!response.isSuccess()) {
         const std::optional<QString> error = JsonText::member(body, "error");
-        throw ApiException(
-            error ? *error
-                  : AppText::tr(QStringLiteral("Sign-in failed."), QStringLiteral("Login-i dështoi.")),
-            response.status);
+        throw ApiException(ApiError{ApiError::Kind::signInRefused, error}, response.status);
     }
     const LoginResult result = LoginResult::fromResponse(body);
     co_await m_sessionStore.saveAccount(
@@ -117,10 +112,7 @@ QCoro::Task<LoginResult> ApiClient::login(QString email, QString password)
         if (account.identity() == identity)
             co_return result;
     }
-    throw ApiException(
-        AppText::tr(QStringLiteral("The account was verified but could not be saved on this device."),
-                    QStringLiteral("Llogaria u verifikua, por nuk u ruajt në pajisje.")),
-        0);
+    throw ApiException(ApiError{ApiError::Kind::accountNotSaved, std::nullopt}, 0);
 }
 
 QCoro::Task<void> ApiClient::logoutAccount(StoredAccount account)
@@ -163,7 +155,5 @@ QCoro::Task<QString> ApiClient::reportProblem(QString deviceName, QString messag
     const auto ok = body.find("ok");
     if (response.isSuccess() && ok != body.end() && ok->is_boolean() && ok->get<bool>())
         co_return JsonText::member(body, "reference").value_or(QString());
-    throw ApiException(
-        AppText::tr(QStringLiteral("The report could not be sent."), QStringLiteral("Raporti nuk u dërgua.")),
-        response.status);
+    throw ApiException(ApiError{ApiError::Kind::reportNotSent, std::nullopt}, response.status);
 }

@@ -17,7 +17,7 @@ class SessionStore;
 struct StoredAccount;
 
 // The client of the provider's provisioning API: remote settings, sign-in, sign-out and problem reports.
-// Errors are ApiException (a message in the current language and the HTTP status); requests that get no
+// Errors are ApiException (an ApiError and the HTTP status; ApiErrorText has the words); requests that get no
 // answer throw ApiNetworkError, sign-in answers without their parts throw LoginFormatError.
 class ApiClient : public AppSettingsSource {
 public:

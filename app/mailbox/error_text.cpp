@@ -1,22 +1,39 @@
 #include "mailbox/error_text.h"
 
-#include "foundation/api_exception.h"
-#include "mail/store/sqlite/mail_store_exception.h"
+#include "foundation/api_error_text.h"
 #include "mail/protocol/services/imap_mail_exception.h"
+#include "mail/protocol/services/smtp_mail_exception.h"
+#include "mail/store/sqlite/mail_store_exception.h"
+#include "mailbox/mail_error_text.h"
 
 QString errorTextOf(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const ImapMailException &e) {
-        return e.message();
+        return MailErrorText::of(e.error());
+    } catch (const SmtpMailException &e) {
+        return MailErrorText::of(e.error());
     } catch (const ApiException &e) {
-        return e.message();
+        return ApiErrorText::of(e.error());
     } catch (const MailStoreException &e) {
-        return e.message();
+        return MailErrorText::of(e.kind());
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("unknown error");
+    }
+}
+
+std::optional<MailError> mailErrorOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ImapMailException &e) {
+        return e.error();
+    } catch (const SmtpMailException &e) {
+        return e.error();
+    } catch (...) {
+        return std::nullopt;
     }
 }

@@ -1,7 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <exception>
+#include "mail/protocol/services/mail_error.h"
 
-// The user-facing text of a failure: a service error's message, else the exception's own text.
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// The user-facing text of a failure in the current language: a mail or store failure's words chosen by
+// MailErrorText, else the exception's own text.
 QString errorTextOf(std::exception_ptr error);
+
+// The mail failure an IMAP or SMTP failure carries, if it is one.
+std::optional<MailError> mailErrorOf(std::exception_ptr error);

@@ -1,13 +1,13 @@
 // Opening a message in the reading pane: the whole message when needed, then marked as read.
 #include "foundation/localization.h"
 #include "foundation/log.h"
+#include "foundation/uncaught_errors.h"
+#include "mail/protocol/services/imap_mail_service.h"
 #include "mail/repository/mail_core.h"
 #include "mail/repository/mail_repository.h"
 #include "mail/repository/task_time_limit.h"
 #include "mailbox/error_text.h"
 #include "mailbox/mailbox_controller.h"
-#include "foundation/uncaught_errors.h"
-#include "mail/protocol/services/imap_mail_service.h"
 
 #include <QCoroTimer>
 #include <chrono>
@@ -97,8 +97,7 @@ QCoro::Task<void> MailboxController::selectMessage(UnifiedMailItem item)
                 _repository() ? _repository()->fetchFullMessage(*account, *folder, message)
                               : m_imap.fetchFullMessage(*account, *folder, message);
             auto onTimeout = [] {
-                return ImapMailException(AppText::tr(QStringLiteral("Downloading the email took too long."),
-                                                     QStringLiteral("Shkarkimi i email-it zgjati shumë.")));
+                return ImapMailException(MailError::tookTooLong(MailError::Action::download));
             };
             const std::chrono::milliseconds limit = fullDownloadLimit;
             MailMessageItem fetched = co_await TaskTimeLimit::run(std::move(fetch), limit, onTimeout);
@@ -150,9 +149,7 @@ QCoro::Task<void> MailboxController::_markSeenOnServer(UnifiedMailItem item, Sto
     try {
         QCoro::Task<bool> mark = markSeenDone(m_imap, account, folder, item.message().message());
         auto onTimeout = [] {
-            return ImapMailException(
-                AppText::tr(QStringLiteral("Marking the email as read took too long."),
-                            QStringLiteral("Shënimi i email-it si i lexuar zgjati shumë.")));
+            return ImapMailException(MailError::tookTooLong(MailError::Action::markRead));
         };
         const std::chrono::milliseconds limit = markSeenLimit;
         co_await TaskTimeLimit::run(std::move(mark), limit, onTimeout);
@@ -161,11 +158,11 @@ QCoro::Task<void> MailboxController::_markSeenOnServer(UnifiedMailItem item, Sto
     }
     if (!failure || !*alive || m_disposed)
         co_return;
-    const QString text = errorTextOf(failure);
-    if (text.contains(ImapMailService::messageGoneText())) {
+    const std::optional<MailError> error = mailErrorOf(failure);
+    if (error && error->kind == MailError::Kind::messageGone) {
         removeVisibleItem(item);
         UncaughtErrors::runDetached(refresh());
     } else {
-        emit snack(text);
+        emit snack(errorTextOf(failure));
     }
 }

@@ -1,5 +1,6 @@
 #include "foundation/account/login_result.h"
 #include "foundation/api_client.h"
+#include "foundation/api_error_text.h"
 #include "foundation/api_exception.h"
 #include "foundation/api_network_error.h"
 #include "foundation/http_exchange.h"
@@ -221,7 +222,7 @@ private slots:
         auto task = h.api->login(QStringLiteral("a@b.c"), QStringLiteral("pw"));
         if (kind == QLatin1String("api")) {
             const ApiException e = expectThrow<ApiException>(std::move(task));
-            QCOMPARE(e.message(), message);
+            QCOMPARE(ApiErrorText::of(e.error()), message);
         } else {
             const LoginFormatError e = expectThrow<LoginFormatError>(std::move(task));
             QCOMPARE(e.message(), message);
@@ -235,7 +236,8 @@ private slots:
         h.server.enqueueJson(401, "{}");
         const ApiException e =
             expectThrow<ApiException>(h.api->login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
-        QCOMPARE(e.message(), QStringLiteral("Login-i dështoi."));
+        QCOMPARE(e.error().kind, ApiError::Kind::signInRefused);
+        QCOMPARE(ApiErrorText::of(e.error()), QStringLiteral("Login-i dështoi."));
         QCOMPARE(e.statusCode(), 401);
     }
 
@@ -304,7 +306,8 @@ private slots:
         h.server.enqueueJson(200, R"({"ok":"true"})");
         const ApiException e =
             expectThrow<ApiException>(h.api->reportProblem(QStringLiteral("d"), QStringLiteral("m")));
-        QCOMPARE(e.message(), QStringLiteral("The report could not be sent."));
+        QCOMPARE(e.error().kind, ApiError::Kind::reportNotSent);
+        QCOMPARE(ApiErrorText::of(e.error()), QStringLiteral("The report could not be sent."));
     }
 
     void installationIdIsSha256Hex()

@@ -1,10 +1,11 @@
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/account/account_engine.h"
 #include "foundation/api_client.h"
+#include "foundation/api_error_text.h"
 #include "foundation/api_exception.h"
 #include "foundation/localization.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
-#include "features/shell/vontari_mail_app.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -100,8 +101,10 @@ private slots:
             QFAIL("a wrong password was accepted");
         } catch (const ApiException &e) {
             QCOMPARE(e.statusCode(), 401);
-            QVERIFY(!e.message().isEmpty());
-            QVERIFY(e.message() != QStringLiteral("Sign-in failed.")); // the server's own text
+            QCOMPARE(e.error().kind, ApiError::Kind::signInRefused);
+            QVERIFY(!ApiErrorText::of(e.error()).isEmpty());
+            QVERIFY(ApiErrorText::of(e.error()) !=
+                    QStringLiteral("Sign-in failed.")); // the server's own text
         }
     }
 

@@ -2,13 +2,14 @@
 // versions 1 and 2, the one-time legacy JSON import, and files that are damaged, foreign, newer or
 // cannot be written.
 
+#include "foundation/storage/iso_date_time.h"
+#include "log_capture.h"
 #include "mail/store/sqlite/mail_store_exception.h"
 #include "mail/store/sqlite/mail_store_schema.h"
 #include "mail/store/sqlite/mail_store_sql.h"
 #include "mail/store/sqlite/sqlite_database.h"
 #include "mail/store/sqlite/sqlite_mail_local_store.h"
-#include "foundation/storage/iso_date_time.h"
-#include "log_capture.h"
+#include "mailbox/mail_error_text.h"
 #include "store_test_data.h"
 #include "support/run_task.h"
 
@@ -378,7 +379,7 @@ void MailStoreOpeningTest::dataFolderIsAFileFailsCleanly()
         QFAIL("opening succeeded");
     } catch (const MailStoreException &e) {
         QCOMPARE(e.kind(), MailStoreException::Kind::OpenFailed);
-        QCOMPARE(e.message(), QStringLiteral("The offline mail cache could not be opened."));
+        QCOMPARE(MailErrorText::of(e.kind()), QStringLiteral("The offline mail cache could not be opened."));
     }
     QVERIFY2(log.text().contains(QStringLiteral("cannot be created")), qPrintable(log.text()));
     // Callers sharing one failing opening all get the failure; nothing stays half-open.

@@ -2,14 +2,15 @@
 // ordering and paging, clearing by folder, account and set of accounts, shared opening, and
 // a write that hits a full database.
 
+#include "log_capture.h"
+#include "mail/store/records/mail_record_format_error.h"
 #include "mail/store/sqlite/cached_message_row.h"
 #include "mail/store/sqlite/mail_store_exception.h"
 #include "mail/store/sqlite/mail_store_sql.h"
 #include "mail/store/sqlite/sqlite_database.h"
 #include "mail/store/sqlite/sqlite_mail_local_store.h"
 #include "mail/store/sqlite/sqlite_statement.h"
-#include "mail/store/records/mail_record_format_error.h"
-#include "log_capture.h"
+#include "mailbox/mail_error_text.h"
 #include "store_test_data.h"
 #include "support/run_task.h"
 
@@ -316,7 +317,7 @@ void MailStoreOperationsTest::fullDatabaseRollsBackTheWholeBatch()
     } catch (const MailStoreException &e) {
         failed = true;
         QCOMPARE(e.kind(), MailStoreException::Kind::Sql);
-        QVERIFY(!e.message().isEmpty());
+        QVERIFY(!MailErrorText::of(e.kind()).isEmpty());
     }
     QVERIFY(failed);
     QVERIFY2(

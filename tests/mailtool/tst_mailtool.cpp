@@ -5,6 +5,7 @@
 #include "support/run_task.h"
 
 #include "foundation/localization.h"
+#include "mailbox/mail_error_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,7 +181,7 @@ void TstMailtool::wrongPasswordGivesTheServiceMessage()
     try {
         TestTask::run(ImapMailService(m_provider.caFile()).loadInitialMailbox(wrong), 60000);
     } catch (const ImapMailException &e) {
-        expected = e.message();
+        expected = MailErrorText::of(e.error());
     }
     QVERIFY(!expected.isEmpty());
 

@@ -2,11 +2,12 @@
 // load, offline fallback, incremental sync (new and deleted messages, UIDVALIDITY change) and bodies
 // that survive header-only syncs.
 #include "foundation/localization.h"
-#include "mail/repository/mail_cache_rows.h"
-#include "mail/repository/mail_core.h"
 #include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/native_mail_engine.h"
+#include "mail/repository/mail_cache_rows.h"
+#include "mail/repository/mail_core.h"
+#include "mailbox/mail_error_text.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 
@@ -141,7 +142,7 @@ void TstMailRepository::offlineFirstLoadFallsBackToCache()
     try {
         offline = TestTask::run(repository().loadInitialMailbox(account(false)), 90000);
     } catch (const ImapMailException &e) {
-        QFAIL(qPrintable(e.message()));
+        QFAIL(qPrintable(MailErrorText::of(e.error())));
     }
     const std::optional<MailboxLoadResult> cached =
         TestTask::run(repository().loadCachedInitialMailbox(account()));

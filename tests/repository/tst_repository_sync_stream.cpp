@@ -3,11 +3,12 @@
 // whose connection drops in the middle of it. Whole chunks already stored stay, the sync state does not
 // move until the range is complete, and the next sync picks up the rest.
 #include "foundation/localization.h"
-#include "mail/repository/mail_core.h"
 #include "mail/protocol/services/folder_sync_chunks.h"
 #include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/native_mail_engine.h"
+#include "mail/repository/mail_core.h"
+#include "mailbox/mail_error_text.h"
 #include "support/run_task.h"
 #include "support/scripted_imap_server.h"
 
@@ -191,9 +192,9 @@ void TstRepositorySyncStream::droppedSyncKeepsWholeChunksAndItsState()
         TestTask::run(repository._syncFolder(client->account, client->inbox), 30000);
         QFAIL("a sync over a dropped connection succeeded");
     } catch (const ImapMailException &e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Could not sync ") + client->inbox.name() +
-                                        QStringLiteral(": ")),
-                 qPrintable(e.message()));
+        QVERIFY2(MailErrorText::of(e.error()).startsWith(QStringLiteral("Could not sync ") +
+                                                         client->inbox.name() + QStringLiteral(": ")),
+                 qPrintable(MailErrorText::of(e.error())));
     }
     QCOMPARE(cachedUids(*client), (QList<qint64>{2, 3, 4}));
     QCOMPARE(TestTask::run(store.readSyncState(address, path))->lastUid, 1);

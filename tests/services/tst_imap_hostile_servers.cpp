@@ -7,6 +7,7 @@
 #include "support/scripted_imap_server.h"
 
 #include "foundation/localization.h"
+#include "mailbox/mail_error_text.h"
 
 #include <QFile>
 #include <QProcess>
@@ -124,7 +125,7 @@ private:
         try {
             TestTask::run(std::move(task), 30000);
         } catch (const ImapMailException &e) {
-            return e.message();
+            return MailErrorText::of(e.error());
         }
         return QString();
     }
@@ -240,7 +241,7 @@ void TstImapHostileServers::connectionDroppedMidFetch()
                       30000);
         QFAIL("a page came back from a dropped connection");
     } catch (const ImapMailException &e) {
-        message = e.message();
+        message = MailErrorText::of(e.error());
     }
     QVERIFY(server.commands().contains("FETCH"));
     QVERIFY2(message.startsWith(QStringLiteral("Nuk u ngarkua ") + folder.name() + QStringLiteral(": ")),
@@ -273,7 +274,7 @@ void TstImapHostileServers::certificateForAnotherHost()
     try {
         TestTask::run(service.loadInitialMailbox(tls), 30000);
     } catch (const ImapMailException &e) {
-        message = e.message();
+        message = MailErrorText::of(e.error());
     }
     QVERIFY(server.sawConnection());
     if (trusted) {

@@ -1,11 +1,12 @@
 // ImapMailService against the demo provider's Dovecot over TLS: first load, paging, search lists, whole
 // messages, flags, moves, incremental sync and server search; certificate checks and account validation.
-#include "service_accounts.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/native_mail_engine.h"
+#include "service_accounts.h"
 #include "support/run_task.h"
 
 #include "foundation/localization.h"
+#include "mailbox/mail_error_text.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -109,10 +110,10 @@ void TstImapService::untrustedCertificateStopsBeforeLogin()
         TestTask::run(withoutTestCa.loadInitialMailbox(m_account), 60000);
         QFAIL("connected to a server whose certificate is not trusted");
     } catch (const ImapMailException &e) {
-        QVERIFY2(
-            e.message().startsWith(QStringLiteral("Could not connect to IMAP: The server certificate is not "
-                                                  "trusted")),
-            qPrintable(e.message()));
+        QVERIFY2(MailErrorText::of(e.error()).startsWith(
+                     QStringLiteral("Could not connect to IMAP: The server certificate is not "
+                                    "trusted")),
+                 qPrintable(MailErrorText::of(e.error())));
     }
 }
 
@@ -128,8 +129,9 @@ void TstImapService::unreachableServerCannotBeConnected()
         TestTask::run(m_service.loadInitialMailbox(account), 60000);
         QFAIL("loaded from a port nobody listens on");
     } catch (const ImapMailException &e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Could not connect to IMAP: connect: ")),
-                 qPrintable(e.message()));
+        QVERIFY2(
+            MailErrorText::of(e.error()).startsWith(QStringLiteral("Could not connect to IMAP: connect: ")),
+            qPrintable(MailErrorText::of(e.error())));
     }
 }
 
@@ -142,7 +144,7 @@ void TstImapService::accountWithoutCredentials()
         TestTask::run(m_service.loadInitialMailbox(account));
         QFAIL("no failure");
     } catch (const ImapMailException &e) {
-        QCOMPARE(e.message(),
+        QCOMPARE(MailErrorText::of(e.error()),
                  QStringLiteral("Kjo llogari duhet shtuar përsëri që të ruhet konfigurimi IMAP."));
     }
     AppText::use(QStringLiteral("en"));
@@ -262,7 +264,8 @@ void TstImapService::moveToRoleAndGoneMessage()
         TestTask::run(m_service.markSeen(m_account, m_first.inbox, item.message()), 60000);
         QFAIL("the moved message was still found");
     } catch (const ImapMailException &e) {
-        QCOMPARE(e.message(), ImapMailService::messageGoneText());
+        QCOMPARE(e.error().kind, MailError::Kind::messageGone);
+        QCOMPARE(e.error().action, MailError::Action::none);
     }
     const MailFolderItem archive = folder(m_first, &MailFolderItem::isArchive);
     const auto hits = TestTask::run(m_service.searchMail(m_account, {archive}, item.subject()), 60000);
@@ -277,7 +280,8 @@ void TstImapService::moveToRoleAndGoneMessage()
                       60000);
         QFAIL("moved to a role the server does not have");
     } catch (const ImapMailException &e) {
-        QCOMPARE(e.message(), QStringLiteral("The server has no important folder."));
+        QCOMPARE(e.error().kind, MailError::Kind::noRoleFolder);
+        QCOMPARE(MailErrorText::of(e.error()), QStringLiteral("The server has no important folder."));
     }
 }
 

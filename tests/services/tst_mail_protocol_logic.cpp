@@ -164,12 +164,12 @@ void TstMailProtocolLogic::nestedLimits()
                         deadlines.check();
                         return 0;
                     },
-                    [] { return MailFailure::library(QStringLiteral("inner")); });
+                    [] { return MailFailure::of(MailError::Kind::timeout, QStringLiteral("inner")); });
             },
-            [] { return MailFailure::imapStepTimeout(QStringLiteral("outer"), 5); });
+            [] { return MailFailure(MailError::stepTimeout(QStringLiteral("outer"), 5)); });
         QFAIL("no failure");
     } catch (const MailFailure &failure) {
-        QCOMPARE(failure.english(), QStringLiteral("inner"));
+        QCOMPARE(failure.error(), MailError::of(MailError::Kind::timeout, QStringLiteral("inner")));
     }
     // An expired step names itself.
     try {
@@ -179,11 +179,10 @@ void TstMailProtocolLogic::nestedLimits()
                 deadlines.check();
                 return 0;
             },
-            [] { return MailFailure::imapStepTimeout(QStringLiteral("load-inbox"), 35); });
+            [] { return MailFailure(MailError::stepTimeout(QStringLiteral("load-inbox"), 35)); });
         QFAIL("no failure");
     } catch (const MailFailure &failure) {
-        QCOMPARE(failure.english(), QStringLiteral("IMAP stopped at step \"load-inbox\" after 35 seconds."));
-        QCOMPARE(failure.albanian(), QStringLiteral("IMAP u ndal te hapi \"load-inbox\" pas 35 sekondash."));
+        QCOMPARE(failure.error(), MailError::stepTimeout(QStringLiteral("load-inbox"), 35));
     }
     QCOMPARE(deadlines.callTimeout(20), std::time_t(20));
 }

@@ -1,11 +1,12 @@
 // SmtpMailService against the demo provider: a sent message with an attachment arrives and is filed in
 // Sent, staged files are removed, a blank subject gets its placeholder, and drafts replace each other.
-#include "service_accounts.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/smtp_mail_service.h"
+#include "service_accounts.h"
 #include "support/run_task.h"
 
 #include "foundation/localization.h"
+#include "mailbox/mail_error_text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -70,7 +71,8 @@ void TstSmtpService::sendWithAttachment()
                                   subject, html, QStringLiteral("Përshëndetje"), attachments),
                       90000);
     QVERIFY(result.sent);
-    QVERIFY2(result.savedToSent, qPrintable(result.sentCopyWarning.value_or(QString())));
+    QVERIFY2(result.savedToSent,
+             qPrintable(result.sentCopyError ? result.sentCopyError->describe() : QString()));
     QVERIFY(QDir(QDir(m_temp.path()).filePath(QStringLiteral("vontari_mail_send"))).isEmpty());
 
     QList<MailSearchHit> hits;
@@ -149,7 +151,8 @@ void TstSmtpService::wrongPasswordFailsTheSend()
                       60000);
         QFAIL("sent with a wrong password");
     } catch (const SmtpMailException &e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Sending failed: ")), qPrintable(e.message()));
+        QVERIFY2(MailErrorText::of(e.error()).startsWith(QStringLiteral("Sending failed: ")),
+                 qPrintable(MailErrorText::of(e.error())));
     }
     QVERIFY(QDir(QDir(m_temp.path()).filePath(QStringLiteral("vontari_mail_send"))).isEmpty());
 }

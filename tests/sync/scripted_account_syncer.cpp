@@ -15,7 +15,8 @@ QCoro::Task<MailboxLoadResult> ScriptedAccountSyncer::loadInitialMailbox(StoredA
     }
     --inFlight;
     if (failAll || failing.contains(account.email)) {
-        throw ImapMailException(QStringLiteral("Server unreachable"));
+        throw ImapMailException(
+            MailError::of(MailError::Kind::unreachable, QStringLiteral("Server unreachable")));
     }
     co_return mailboxFor(account.email);
 }

@@ -1,3 +1,4 @@
+#include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/sync/background/background_sync_scheduler.h"
 #include "mail/sync/preferences/sync_preferences.h"
 #include "scripted_account_syncer.h"
@@ -17,6 +18,8 @@ QString messageOf(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const ImapMailException &e) {
+        return e.error().detail;
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/storage/iso_date_time.h"
 #include "foundation/storage/json_text.h"
+#include "mailbox/mail_error_text.h"
 
 #include <array>
 #include <optional>
@@ -172,7 +173,10 @@ Json sendResult(const SmtpSendResult &result)
     Json json = Json::object();
     json["sent"] = result.sent;
     json["saved_to_sent"] = result.savedToSent;
-    json["sent_copy_warning"] = optionalText(result.sentCopyWarning);
+    const std::optional<QString> warning =
+        result.sentCopyError ? std::optional<QString>(MailErrorText::sentCopyWarning(*result.sentCopyError))
+                             : std::nullopt;
+    json["sent_copy_warning"] = optionalText(warning);
     return json;
 }
 

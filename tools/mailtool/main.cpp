@@ -9,6 +9,7 @@
 #include "foundation/localization.h"
 #include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/protocol/services/smtp_mail_exception.h"
+#include "mailbox/mail_error_text.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -43,10 +44,10 @@ QCoro::Task<void> runCall(MailToolCommand command, int &exitCode)
         printLine(stdout, result.dump(2));
         exitCode = 0;
     } catch (const ImapMailException &e) {
-        printError(e.message());
+        printError(MailErrorText::of(e.error()));
         exitCode = 1;
     } catch (const SmtpMailException &e) {
-        printError(e.message());
+        printError(MailErrorText::of(e.error()));
         exitCode = 1;
     } catch (const MailToolError &e) {
         printError(e.message());

@@ -1,10 +1,11 @@
 #include "features/auth/add_account_view_model.h"
 
-#include "foundation/api_client.h"
-#include "foundation/api_exception.h"
-#include "foundation/log.h"
 #include "features/auth/login_form_rules.h"
 #include "features/shell/vontari_mail_app.h"
+#include "foundation/api_client.h"
+#include "foundation/api_error_text.h"
+#include "foundation/api_exception.h"
+#include "foundation/log.h"
 
 AddAccountViewModel::AddAccountViewModel(QObject *parent) : CredentialsForm(parent) {}
 
@@ -49,7 +50,7 @@ QCoro::Task<void> AddAccountViewModel::addAccount()
         co_await m_api->login(trimmedEmail, typedPassword);
         added = true;
     } catch (const ApiException &failure) {
-        error = failure.message();
+        error = ApiErrorText::of(failure.error());
     } catch (const std::exception &failure) {
         logLine("vontari.auth",
                 QStringLiteral("adding an account failed: ") + QString::fromUtf8(failure.what()));

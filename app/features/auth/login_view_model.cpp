@@ -1,11 +1,12 @@
 #include "features/auth/login_view_model.h"
 
+#include "features/auth/login_form_rules.h"
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/api_client.h"
+#include "foundation/api_error_text.h"
 #include "foundation/api_exception.h"
 #include "foundation/log.h"
 #include "foundation/session_store.h"
-#include "features/auth/login_form_rules.h"
-#include "features/shell/vontari_mail_app.h"
 
 LoginViewModel::LoginViewModel(QObject *parent) : CredentialsForm(parent) {}
 
@@ -102,7 +103,7 @@ QCoro::Task<void> LoginViewModel::login()
         co_await m_api->login(typedEmail, typedPassword);
         signedIn = true;
     } catch (const ApiException &failure) {
-        error = failure.message();
+        error = ApiErrorText::of(failure.error());
     } catch (const std::exception &failure) {
         logLine("vontari.auth", QStringLiteral("sign-in failed: ") + QString::fromUtf8(failure.what()));
         error = LoginFormRules::connectionFailedText();

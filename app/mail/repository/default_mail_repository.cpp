@@ -1,11 +1,10 @@
 #include "mail/repository/default_mail_repository.h"
 
-#include "foundation/localization.h"
 #include "foundation/log.h"
-#include "mail/repository/mail_cache_rows.h"
-#include "mail/repository/task_time_limit.h"
 #include "mail/protocol/services/folder_sync_chunks.h"
 #include "mail/protocol/services/imap_mail_exception.h"
+#include "mail/repository/mail_cache_rows.h"
+#include "mail/repository/task_time_limit.h"
 
 #include <QHash>
 #include <QSet>
@@ -31,12 +30,13 @@ MailFolderItem inboxOf(const QList<MailFolderItem> &folders)
     return folders.first();
 }
 
+// A technical description for the log.
 QString errorText(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const ImapMailException &e) {
-        return e.message();
+        return e.error().describe();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -74,8 +74,7 @@ QCoro::Task<MailboxLoadResult> DefaultMailRepository::loadInitialMailbox(StoredA
     std::exception_ptr failure;
     try {
         auto onTimeout = [] {
-            return ImapMailException(AppText::tr(QStringLiteral("Loading the mailbox took too long."),
-                                                 QStringLiteral("Ngarkimi i kutisë postare zgjati shumë.")));
+            return ImapMailException(MailError::tookTooLong(MailError::Action::loadAccount));
         };
         QCoro::Task<MailboxLoadResult> load = m_engine.imapService().loadInitialMailbox(account);
         const std::chrono::milliseconds limit = m_firstLoadLimit;

@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 #include "mail/protocol/services/smtp_mail_exception.h"
 #include "mail/protocol/services/smtp_mail_service.h"
+#include "mailbox/mail_error_text.h"
 
 #include <QUrlQuery>
 
@@ -59,7 +60,7 @@ QCoro::Task<QString> ListUnsubscriber::unsubscribe(StoredAccount account, QUrl t
     try {
         co_await m_smtp.send(account, to, none, none, subject, noHtml, text, noAttachments);
     } catch (const SmtpMailException &e) {
-        QString failed = e.message();
+        QString failed = MailErrorText::of(e.error());
         co_return failed;
     } catch (const std::exception &e) {
         QString failed = QString::fromUtf8(e.what());

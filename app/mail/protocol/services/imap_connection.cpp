@@ -44,6 +44,18 @@ bool streamLost(int code)
            code == MAILIMAP_ERROR_FATAL || code == MAILIMAP_ERROR_STARTTLS;
 }
 
+// The kind of a failed command of an open session.
+MailError::Kind commandFailureKind(int code)
+{
+    if (code == MAILIMAP_ERROR_LOGIN)
+        return MailError::Kind::authentication;
+    if (code == MAILIMAP_ERROR_MEMORY)
+        return MailError::Kind::other;
+    if (streamLost(code))
+        return MailError::Kind::connectionLost;
+    return MailError::Kind::serverRejected;
+}
+
 struct SetOwner {
     mailimap_set *set;
     ~SetOwner() { mailimap_set_free(set); }
@@ -148,7 +160,7 @@ void ImapConnection::_prepareCall()
 {
     m_deadlines.check();
     if (m_broken || !m_imap || !m_imap->imap_stream)
-        throw MailFailure::library(describe(MAILIMAP_ERROR_STREAM));
+        throw MailFailure::of(MailError::Kind::connectionLost, describe(MAILIMAP_ERROR_STREAM));
     const std::time_t timeout = m_deadlines.callTimeout(m_settings.responseTimeoutSeconds);
     m_callCapped = timeout < m_settings.responseTimeoutSeconds;
     mailimap_set_timeout(m_imap, timeout);
@@ -174,7 +186,7 @@ void ImapConnection::_check(int code, const char *what)
     QString text = QString::fromLatin1(what) + QStringLiteral(": ") + describe(code);
     if (m_imap && m_imap->imap_response && *m_imap->imap_response && !streamLost(code))
         text += QStringLiteral(" (") + QString::fromUtf8(m_imap->imap_response) + QLatin1Char(')');
-    throw MailFailure::library(text);
+    throw MailFailure::of(commandFailureKind(code), text);
 }
 
 void ImapConnection::_checkConnect(int code)
@@ -182,9 +194,10 @@ void ImapConnection::_checkConnect(int code)
     try {
         _check(code, "connect");
     } catch (const MailFailure &failure) {
-        if (failure.kind() != MailFailure::Kind::library)
-            throw;
-        throw MailFailure::other(failure.english(), failure.albanian());
+        // Whatever broke here, the connection was never made.
+        const bool tls = code == MAILIMAP_ERROR_SSL || code == MAILIMAP_ERROR_STARTTLS;
+        const MailError::Kind kind = tls ? MailError::Kind::tls : MailError::Kind::unreachable;
+        throw MailFailure::of(kind, failure.error().detail);
     }
 }
 
@@ -235,16 +248,14 @@ void ImapConnection::_connectTransport()
         return;
     // STARTTLS is required: never continue in plain text.
     if (!_hasCapability("STARTTLS")) {
-        throw MailFailure::other(QStringLiteral("The server does not offer STARTTLS."),
-                                 QStringLiteral("Serveri nuk ofron STARTTLS."));
+        throw MailFailure::of(MailError::Kind::starttlsMissing);
     }
     _prepareCall();
     code = mailimap_socket_starttls_with_callback(m_imap, &TlsVerification::sniCallback, &m_hostName);
     if (code != MAILIMAP_NO_ERROR) {
         m_broken = true;
         m_deadlines.check();
-        throw MailFailure::other(QStringLiteral("The server refused STARTTLS."),
-                                 QStringLiteral("Serveri refuzoi STARTTLS."));
+        throw MailFailure::of(MailError::Kind::starttlsRefused);
     }
     MailStreamGuard::install(m_imap->imap_stream);
     TlsVerification::verifyStream(m_imap->imap_stream, m_settings.host, m_settings.extraCaFile);
@@ -261,7 +272,7 @@ void ImapConnection::connect()
         return;
     m_imap = mailimap_new(0, nullptr);
     if (!m_imap)
-        throw MailFailure::library(describe(MAILIMAP_ERROR_MEMORY));
+        throw MailFailure::of(MailError::Kind::other, describe(MAILIMAP_ERROR_MEMORY));
     try {
         _connectTransport();
         _prepareCall();
@@ -300,7 +311,9 @@ bool ImapConnection::recover(int seconds)
                 m_broken = false;
                 connect();
             },
-            [] { return MailFailure::library(QStringLiteral("reconnecting timed out")); });
+            [] {
+                return MailFailure::of(MailError::Kind::timeout, QStringLiteral("reconnecting timed out"));
+            });
         return true;
     } catch (const MailFailure &) {
         return false;

@@ -15,8 +15,9 @@
 struct mailimap;
 
 // One IMAP connection through libetpan. Blocking: use it on a worker thread only, from one thread at a
-// time. Every failing call throws MailFailure (kind library, or other for TLS problems) or, when an active
-// time limit ran out, MailDeadlineExpired. The destructor closes the connection.
+// time. Every failing call throws MailFailure (a connection that could not be made, a lost connection, a
+// refused login or command, a TLS problem) or, when an active time limit ran out, MailDeadlineExpired. The
+// destructor closes the connection.
 class ImapConnection {
 public:
     explicit ImapConnection(MailServerSettings settings);

@@ -59,11 +59,7 @@ QList<MailFolderItem> ImapFolderDiscovery::discover()
 {
     const QList<Mailbox> listed = runWithinLimit(
         m_connection.deadlines(), m_timeouts.listCommand, [&] { return m_connection.list(); },
-        [] {
-            return MailFailure::service(
-                QStringLiteral("The IMAP server did not respond while listing folders."),
-                QStringLiteral("Serveri IMAP nuk u përgjigj gjatë listimit të folderëve."));
-        });
+        [] { return MailFailure::of(MailError::Kind::folderListUnanswered); });
 
     QList<Mailbox> kept;
     QSet<QString> keys;
@@ -83,7 +79,10 @@ QList<MailFolderItem> ImapFolderDiscovery::discover()
             inbox.flags = MailboxFlag::inbox;
             kept << runWithinLimit(
                 m_connection.deadlines(), m_timeouts.inboxSelect, [&] { return m_connection.select(inbox); },
-                [] { return MailFailure::library(QStringLiteral("SELECT INBOX timed out")); });
+                [] {
+                    return MailFailure::of(MailError::Kind::timeout,
+                                           QStringLiteral("SELECT INBOX timed out"));
+                });
         } catch (const MailFailure &) {
             m_connection.recover(m_timeouts.connect);
         }
@@ -119,7 +118,9 @@ void ImapFolderDiscovery::_probeStandardFolders(QList<Mailbox> &kept)
                 kept << runWithinLimit(
                     m_connection.deadlines(), m_timeouts.probeSelect,
                     [&] { return m_connection.select(mailbox); },
-                    [] { return MailFailure::library(QStringLiteral("probe timed out")); });
+                    [] {
+                        return MailFailure::of(MailError::Kind::timeout, QStringLiteral("probe timed out"));
+                    });
                 break;
             } catch (const MailFailure &) {
                 if (!m_connection.recover(m_timeouts.connect))
@@ -148,11 +149,13 @@ QMap<QString, int> ImapFolderDiscovery::readUnseenCounts(const QList<MailFolderI
         if (elapsed.elapsed() > m_timeouts.unseenBudget * 1000LL && !folder.isInbox())
             break;
         try {
-            counts.insert(folder.path(),
-                          runWithinLimit(
-                              m_connection.deadlines(), m_timeouts.status,
-                              [&] { return m_connection.statusUnseen(folder.path()); },
-                              [] { return MailFailure::library(QStringLiteral("STATUS timed out")); }));
+            counts.insert(folder.path(), runWithinLimit(
+                                             m_connection.deadlines(), m_timeouts.status,
+                                             [&] { return m_connection.statusUnseen(folder.path()); },
+                                             [] {
+                                                 return MailFailure::of(MailError::Kind::timeout,
+                                                                        QStringLiteral("STATUS timed out"));
+                                             }));
         } catch (const MailFailure &) {
             if (!m_connection.recover(m_timeouts.connect))
                 break;
@@ -164,12 +167,14 @@ QMap<QString, int> ImapFolderDiscovery::readUnseenCounts(const QList<MailFolderI
 std::optional<int> ImapFolderDiscovery::countUnseenInSelected()
 {
     try {
-        return static_cast<int>(
-            runWithinLimit(
-                m_connection.deadlines(), m_timeouts.countUnseen,
-                [&] { return m_connection.uidSearchFlag("UNSEEN"); },
-                [] { return MailFailure::library(QStringLiteral("UID SEARCH timed out")); })
-                .size());
+        return static_cast<int>(runWithinLimit(
+                                    m_connection.deadlines(), m_timeouts.countUnseen,
+                                    [&] { return m_connection.uidSearchFlag("UNSEEN"); },
+                                    [] {
+                                        return MailFailure::of(MailError::Kind::timeout,
+                                                               QStringLiteral("UID SEARCH timed out"));
+                                    })
+                                    .size());
     } catch (const MailFailure &) {
         return std::nullopt;
     }

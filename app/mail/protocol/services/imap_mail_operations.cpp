@@ -15,34 +15,39 @@ namespace {
 
 MailFailure messageGone()
 {
-    return MailFailure::service(QStringLiteral("The email is no longer in the selected folder."),
-                                QStringLiteral("Email-i nuk u gjet më në folderin e zgjedhur."));
+    return MailFailure::of(MailError::Kind::messageGone);
 }
 
 MailFailure noValidId()
 {
-    return MailFailure::service(QStringLiteral("The email has no valid UID or sequence ID."),
-                                QStringLiteral("Email-i nuk ka UID ose sequence ID të vlefshme."));
+    return MailFailure::of(MailError::Kind::noMessageId);
 }
 
-// Runs a named step; its expiry fails the operation with the step's time-out text.
+// Runs a named step; its expiry fails the operation with the step's time-out.
 template <typename F> auto timedStep(ImapConnection &connection, const QString &step, int seconds, F &&fn)
 {
     return runWithinLimit(connection.deadlines(), seconds, std::forward<F>(fn),
-                          [&] { return MailFailure::imapStepTimeout(step, seconds); });
+                          [&] { return MailFailure(MailError::stepTimeout(step, seconds)); });
 }
 
-// A failure that is not already one of the service's own texts becomes prefix + ": " + its text.
-MailFailure wrapped(const MailFailure &failure, const QString &english, const QString &albanian)
+// The failure as one of `action`, unless it is one of the service's own or a step's time-out.
+MailFailure wrapped(const MailFailure &failure, MailError::Action action)
 {
-    if (failure.kind() == MailFailure::Kind::service || failure.kind() == MailFailure::Kind::timeout)
+    const MailError &error = failure.error();
+    if (error.isOwn() || error.kind == MailError::Kind::stepTimeout)
         return failure;
-    return failure.prefixed(english, albanian);
+    return MailFailure(error.during(action));
+}
+
+// The failure as one of `action` (on `folder`).
+MailFailure during(const MailFailure &failure, MailError::Action action, const QString &folder = {})
+{
+    return MailFailure(failure.error().during(action, folder));
 }
 
 MailFailure strayExpiry()
 {
-    return MailFailure::library(QStringLiteral("the server did not answer in time"));
+    return MailFailure::of(MailError::Kind::timeout, QStringLiteral("the server did not answer in time"));
 }
 
 QDateTime sortTime(const MailMessageItem &item)
@@ -111,9 +116,7 @@ FolderPageResult ImapMailOperations::_loadSelectedFolder(ImapConnection &connect
                                                          const MailFolderItem &folder, int page) const
 {
     if (folder.isNoSelect()) {
-        throw MailFailure::service(folder.name() + QStringLiteral(" is a group folder and cannot be opened."),
-                                   folder.name() +
-                                       QStringLiteral(" është folder grupues dhe nuk mund të hapet."));
+        throw MailFailure(MailError::named(MailError::Kind::groupFolder, folder.name()));
     }
     const Mailbox selected = connection.select(folder.mailbox());
     FolderPageResult result;
@@ -135,8 +138,7 @@ MailboxLoadResult ImapMailOperations::loadInitialMailbox() const
         folders = ImapFolderDiscovery::applyUnseenCounts(folders, counts);
         const std::optional<MailFolderItem> inbox = ImapFolderDiscovery::findInbox(folders);
         if (!inbox) {
-            throw MailFailure::service(QStringLiteral("The IMAP server did not return a usable Inbox."),
-                                       QStringLiteral("Serveri IMAP nuk ktheu një Inbox të përdorshëm."));
+            throw MailFailure::of(MailError::Kind::noInbox);
         }
         MailboxLoadResult result;
         Mailbox selected = inbox->mailbox();
@@ -161,16 +163,14 @@ MailboxLoadResult ImapMailOperations::loadInitialMailbox() const
         connection.disconnect();
         return result;
     } catch (const MailFailure &failure) {
-        if (failure.kind() == MailFailure::Kind::library)
-            throw failure.prefixed(QStringLiteral("Could not load the IMAP account"),
-                                   QStringLiteral("Nuk u ngarkua llogaria IMAP"));
-        if (failure.kind() == MailFailure::Kind::other)
-            throw failure.prefixed(QStringLiteral("Could not connect to IMAP"),
-                                   QStringLiteral("Nuk u lidhëm me IMAP"));
-        throw;
+        const MailError &error = failure.error();
+        if (error.isSetUp())
+            throw during(failure, MailError::Action::connect);
+        if (error.isOwn() || error.kind == MailError::Kind::stepTimeout)
+            throw;
+        throw during(failure, MailError::Action::loadAccount);
     } catch (const MailDeadlineExpired &) {
-        throw strayExpiry().prefixed(QStringLiteral("Could not load the IMAP account"),
-                                     QStringLiteral("Nuk u ngarkua llogaria IMAP"));
+        throw during(strayExpiry(), MailError::Action::loadAccount);
     }
 }
 
@@ -181,7 +181,7 @@ QList<MailMessageItem> ImapMailOperations::loadFolderPage(const MailFolderItem &
 
 FolderPageResult ImapMailOperations::loadSelectedFolderPage(const MailFolderItem &folder, int page) const
 {
-    const QString prefix = QStringLiteral("Nuk u ngarkua ") + folder.name();
+    const MailError::Action action = MailError::Action::loadFolder;
     ImapConnection connection(m_settings);
     try {
         _connect(connection, QStringLiteral("connect"));
@@ -189,17 +189,17 @@ FolderPageResult ImapMailOperations::loadSelectedFolderPage(const MailFolderItem
         connection.disconnect();
         return result;
     } catch (const MailFailure &failure) {
-        throw failure.prefixed(prefix, prefix);
+        throw during(failure, action, folder.name());
     } catch (const MailDeadlineExpired &) {
-        throw strayExpiry().prefixed(prefix, prefix);
+        throw during(strayExpiry(), action, folder.name());
     }
 }
 
 QList<MailMessageItem> ImapMailOperations::loadSearch(const MailFolderItem &folder,
                                                       const QByteArray &flagKey) const
 {
-    const QString english = QStringLiteral("Could not load the messages");
-    const QString albanian = QStringLiteral("Nuk u ngarkuan mesazhet");
+    const MailError::Action action = MailError::Action::loadMessages;
+    const QString actionFolder;
     ImapConnection connection(m_settings);
     try {
         _connect(connection, QStringLiteral("connect"));
@@ -219,9 +219,9 @@ QList<MailMessageItem> ImapMailOperations::loadSearch(const MailFolderItem &fold
         connection.disconnect();
         return items;
     } catch (const MailFailure &failure) {
-        throw failure.prefixed(english, albanian);
+        throw during(failure, action, actionFolder);
     } catch (const MailDeadlineExpired &) {
-        throw strayExpiry().prefixed(english, albanian);
+        throw during(strayExpiry(), action, actionFolder);
     }
 }
 
@@ -253,8 +253,8 @@ void ImapMailOperations::syncFolderInChunks(const MailFolderItem &folder, qint64
                                             std::optional<qint64> storedUidValidity,
                                             const std::function<bool(FolderSyncResult)> &deliver) const
 {
-    const QString english = QStringLiteral("Could not sync ") + folder.name();
-    const QString albanian = QStringLiteral("Nuk u sinkronizua ") + folder.name();
+    const MailError::Action action = MailError::Action::sync;
+    const QString actionFolder = folder.name();
     ImapConnection connection(m_settings);
     try {
         _connect(connection, QStringLiteral("sync-connect"));
@@ -334,17 +334,17 @@ void ImapMailOperations::syncFolderInChunks(const MailFolderItem &folder, qint64
             handOver();
         connection.disconnect();
     } catch (const MailFailure &failure) {
-        throw failure.prefixed(english, albanian);
+        throw during(failure, action, actionFolder);
     } catch (const MailDeadlineExpired &) {
-        throw strayExpiry().prefixed(english, albanian);
+        throw during(strayExpiry(), action, actionFolder);
     }
 }
 
 MailMessageItem ImapMailOperations::fetchFullMessage(const MailFolderItem &folder,
                                                      const MailMessageItem &item) const
 {
-    const QString english = QStringLiteral("Could not download the email content");
-    const QString albanian = QStringLiteral("Nuk u shkarkua përmbajtja e email-it");
+    const MailError::Action action = MailError::Action::download;
+    const QString actionFolder;
     const MimeMessage &message = item.message();
     ImapConnection connection(m_settings);
     try {
@@ -359,9 +359,9 @@ MailMessageItem ImapMailOperations::fetchFullMessage(const MailFolderItem &folde
             return item;
         return toSortedItems({fetched.first()}).first();
     } catch (const MailFailure &failure) {
-        throw failure.prefixed(english, albanian);
+        throw during(failure, action, actionFolder);
     } catch (const MailDeadlineExpired &) {
-        throw strayExpiry().prefixed(english, albanian);
+        throw during(strayExpiry(), action, actionFolder);
     }
 }
 
@@ -400,17 +400,18 @@ QList<MailSearchHit> ImapMailOperations::searchMail(const QList<MailFolderItem> 
         connection.disconnect();
         return hits;
     } catch (const MailFailure &failure) {
-        if (failure.kind() == MailFailure::Kind::library)
-            throw failure.prefixed(QStringLiteral("Search failed"), QStringLiteral("Kërkimi dështoi"));
-        throw;
+        const MailError &error = failure.error();
+        if (error.isSetUp() || error.isOwn() || error.kind == MailError::Kind::stepTimeout)
+            throw;
+        throw during(failure, MailError::Action::search);
     } catch (const MailDeadlineExpired &) {
-        throw strayExpiry().prefixed(QStringLiteral("Search failed"), QStringLiteral("Kërkimi dështoi"));
+        throw during(strayExpiry(), MailError::Action::search);
     }
 }
 
 template <typename F>
-void ImapMailOperations::_withSelectedFolder(const MailFolderItem &folder, const QString &englishPrefix,
-                                             const QString &albanianPrefix, F &&action) const
+void ImapMailOperations::_withSelectedFolder(const MailFolderItem &folder, MailError::Action failedAction,
+                                             F &&action) const
 {
     ImapConnection connection(m_settings);
     try {
@@ -419,17 +420,17 @@ void ImapMailOperations::_withSelectedFolder(const MailFolderItem &folder, const
         action(connection);
         connection.disconnect();
     } catch (const MailFailure &failure) {
-        throw wrapped(failure, englishPrefix, albanianPrefix);
+        throw wrapped(failure, failedAction);
     } catch (const MailDeadlineExpired &) {
-        throw strayExpiry().prefixed(englishPrefix, albanianPrefix);
+        throw during(strayExpiry(), failedAction);
     }
 }
 
 void ImapMailOperations::storeFlag(const MailFolderItem &folder, const MimeMessage &message,
-                                   const QString &flag, bool add, bool verify, const QString &englishPrefix,
-                                   const QString &albanianPrefix) const
+                                   const QString &flag, bool add, bool verify,
+                                   MailError::Action failedAction) const
 {
-    _withSelectedFolder(folder, englishPrefix, albanianPrefix, [&](ImapConnection &connection) {
+    _withSelectedFolder(folder, failedAction, [&](ImapConnection &connection) {
         if (!message.uid && !message.sequenceId)
             throw noValidId();
         const bool byUid = message.uid.has_value();
@@ -456,8 +457,7 @@ void ImapMailOperations::storeFlag(const MailFolderItem &folder, const MimeMessa
 void ImapMailOperations::moveToFolder(const MailFolderItem &source, const MimeMessage &message,
                                       const QString &targetPath) const
 {
-    const QString prefix = QStringLiteral("Nuk u zhvendos mesazhi");
-    _withSelectedFolder(source, prefix, prefix, [&](ImapConnection &connection) {
+    _withSelectedFolder(source, MailError::Action::move, [&](ImapConnection &connection) {
         if (message.uid)
             connection.moveUid(*message.uid, targetPath);
         else if (message.sequenceId)
@@ -470,16 +470,13 @@ void ImapMailOperations::moveToFolder(const MailFolderItem &source, const MimeMe
 void ImapMailOperations::moveToRole(const MailFolderItem &source, const MimeMessage &message,
                                     MailboxFlag role) const
 {
-    const QString prefix = QStringLiteral("Nuk u zhvendos mesazhi");
-    _withSelectedFolder(source, prefix, prefix, [&](ImapConnection &connection) {
+    _withSelectedFolder(source, MailError::Action::move, [&](ImapConnection &connection) {
         ImapFolderDiscovery discovery(connection, m_timeouts);
         const QList<MailFolderItem> folders = discovery.discover();
         const std::optional<MailFolderItem> target = ImapFolderDiscovery::findRoleFolder(folders, role);
         if (!target) {
-            const QString name = ImapFolderDiscovery::roleName(role);
-            throw MailFailure::service(
-                QStringLiteral("The server has no ") + name + QStringLiteral(" folder."),
-                QStringLiteral("Serveri nuk ka folder target për ") + name + QStringLiteral("."));
+            throw MailFailure(
+                MailError::named(MailError::Kind::noRoleFolder, ImapFolderDiscovery::roleName(role)));
         }
         // Probing standard folders may have selected another folder: select the source again.
         connection.select(source.mailbox());

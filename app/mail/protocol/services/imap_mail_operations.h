@@ -6,6 +6,7 @@
 #include "mail/protocol/services/imap_results.h"
 #include "mail/protocol/services/imap_search_criteria.h"
 #include "mail/protocol/services/imap_timeouts.h"
+#include "mail/protocol/services/mail_error.h"
 #include "mail/protocol/services/mail_socket_type.h"
 
 #include <QByteArray>
@@ -19,8 +20,8 @@
 class ImapConnection;
 
 // The blocking bodies of the IMAP service's operations. Each opens its own connection, does its work and
-// closes it, also on failure. Runs on a worker thread; every failure leaves as MailFailure with the
-// service's texts in both languages.
+// closes it, also on failure. Runs on a worker thread; every failure leaves as MailFailure, whose error
+// names the action the user was doing where that is part of what is shown.
 class ImapMailOperations {
 public:
     static constexpr int pageSize = 30;
@@ -50,7 +51,7 @@ public:
 
     // Flag changes: through a fresh fetch of the message (verify = true) or straight on the given message.
     void storeFlag(const MailFolderItem &folder, const MimeMessage &message, const QString &flag, bool add,
-                   bool verify, const QString &englishPrefix, const QString &albanianPrefix) const;
+                   bool verify, MailError::Action failedAction) const;
     void moveToFolder(const MailFolderItem &source, const MimeMessage &message,
                       const QString &targetPath) const;
     void moveToRole(const MailFolderItem &source, const MimeMessage &message, MailboxFlag role) const;
@@ -70,8 +71,7 @@ private:
     QList<MailMessageItem> _loadSelectedMailbox(ImapConnection &connection, const Mailbox &selected,
                                                 int page) const;
     template <typename F>
-    void _withSelectedFolder(const MailFolderItem &folder, const QString &englishPrefix,
-                             const QString &albanianPrefix, F &&action) const;
+    void _withSelectedFolder(const MailFolderItem &folder, MailError::Action failedAction, F &&action) const;
 
     MailServerSettings m_settings;
     ImapTimeouts m_timeouts;

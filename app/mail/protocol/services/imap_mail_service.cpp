@@ -1,6 +1,5 @@
 #include "mail/protocol/services/imap_mail_service.h"
 
-#include "foundation/localization.h"
 #include "mail/protocol/services/folder_sync_chunks.h"
 #include "mail/protocol/services/imap_mail_operations.h"
 #include "mail/protocol/services/imap_search_criteria.h"
@@ -10,7 +9,7 @@
 namespace {
 
 // Validates the account, runs the blocking work on the mail pool and turns its failure into the
-// service's exception, in the language current when it is reported.
+// service's exception.
 template <typename T, typename F> QCoro::Task<T> runImap(StoredAccount account, F work)
 {
     ImapMailService::_validateAccount(account);
@@ -18,7 +17,7 @@ template <typename T, typename F> QCoro::Task<T> runImap(StoredAccount account, 
         T result = co_await runMailWorker<T>(std::move(work));
         co_return result;
     } catch (const MailFailure &failure) {
-        throw ImapMailException(failure.text());
+        throw ImapMailException(failure.error());
     }
 }
 
@@ -40,10 +39,7 @@ ImapMailService::ImapMailService(QString extraCaFile, ImapTimeouts timeouts)
 void ImapMailService::_validateAccount(const StoredAccount &account)
 {
     if (!account.hasMailboxCredentials()) {
-        throw ImapMailException(
-            AppText::tr(QStringLiteral("Add this account again to save its IMAP settings."),
-                        QStringLiteral("Kjo llogari duhet shtuar përsëri që të ruhet "
-                                       "konfigurimi IMAP.")));
+        throw ImapMailException(MailError::of(MailError::Kind::accountIncomplete));
     }
 }
 
@@ -52,12 +48,6 @@ ImapMailOperations ImapMailService::_operations(const StoredAccount &account) co
     MailServerSettings settings = MailServerSettings::imapOf(account, m_extraCaFile);
     settings.responseTimeoutSeconds = m_timeouts.response;
     return ImapMailOperations(settings, m_timeouts);
-}
-
-QString ImapMailService::messageGoneText()
-{
-    return AppText::tr(QStringLiteral("The email is no longer in the selected folder."),
-                       QStringLiteral("Email-i nuk u gjet më në folderin e zgjedhur."));
 }
 
 QCoro::Task<MailboxLoadResult> ImapMailService::loadInitialMailbox(StoredAccount account)
@@ -160,54 +150,46 @@ QCoro::Task<QList<MailSearchHit>> ImapMailService::searchMail(StoredAccount acco
 
 QCoro::Task<void> ImapMailService::_storeFlag(StoredAccount account, MailFolderItem folder,
                                               MimeMessage message, QString flag, bool add, bool verify,
-                                              QString englishPrefix, QString albanianPrefix)
+                                              MailError::Action failedAction)
 {
     const ImapMailOperations operations = _operations(account);
-    auto work = [=] {
-        operations.storeFlag(folder, message, flag, add, verify, englishPrefix, albanianPrefix);
-    };
+    auto work = [=] { operations.storeFlag(folder, message, flag, add, verify, failedAction); };
     return runImapAction(std::move(account), std::move(work));
 }
 
 QCoro::Task<void> ImapMailService::setFlagged(StoredAccount account, MailFolderItem folder,
                                               MimeMessage message, bool flagged)
 {
-    const QString english =
-        flagged ? QStringLiteral("Could not add the star") : QStringLiteral("Could not remove the star");
-    const QString albanian = flagged ? QStringLiteral("Nuk u shtua ylli") : QStringLiteral("Nuk u hoq ylli");
+    const MailError::Action action = flagged ? MailError::Action::addStar : MailError::Action::removeStar;
     return _storeFlag(std::move(account), std::move(folder), std::move(message), QStringLiteral("\\Flagged"),
-                      flagged, true, english, albanian);
+                      flagged, true, action);
 }
 
 QCoro::Task<void> ImapMailService::markSeen(StoredAccount account, MailFolderItem folder, MimeMessage message)
 {
     return _storeFlag(std::move(account), std::move(folder), std::move(message), QStringLiteral("\\Seen"),
-                      true, true, QStringLiteral("Could not mark as read"),
-                      QStringLiteral("Nuk u shënua si i lexuar"));
+                      true, true, MailError::Action::markRead);
 }
 
 QCoro::Task<void> ImapMailService::markUnseen(StoredAccount account, MailFolderItem folder,
                                               MimeMessage message)
 {
     return _storeFlag(std::move(account), std::move(folder), std::move(message), QStringLiteral("\\Seen"),
-                      false, true, QStringLiteral("Could not mark as unread"),
-                      QStringLiteral("Nuk u shënua si i palexuar"));
+                      false, true, MailError::Action::markUnread);
 }
 
 QCoro::Task<void> ImapMailService::markAnswered(StoredAccount account, MailFolderItem folder,
                                                 MimeMessage message)
 {
-    const QString prefix = QStringLiteral("Nuk u ruajt statusi replied");
     return _storeFlag(std::move(account), std::move(folder), std::move(message), QStringLiteral("\\Answered"),
-                      true, false, prefix, prefix);
+                      true, false, MailError::Action::saveAnswered);
 }
 
 QCoro::Task<void> ImapMailService::markForwarded(StoredAccount account, MailFolderItem folder,
                                                  MimeMessage message)
 {
-    const QString prefix = QStringLiteral("Nuk u ruajt statusi forwarded");
     return _storeFlag(std::move(account), std::move(folder), std::move(message), QStringLiteral("$Forwarded"),
-                      true, false, prefix, prefix);
+                      true, false, MailError::Action::saveForwarded);
 }
 
 QCoro::Task<void> ImapMailService::moveToFolder(StoredAccount account, MailFolderItem sourceFolder,

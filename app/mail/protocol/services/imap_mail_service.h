@@ -20,7 +20,7 @@ class ImapMailOperations;
 
 // Reads mail over IMAP. Stateless: every operation opens its own connection from the account, works on a
 // worker thread and always disconnects. Awaited on the UI thread; the only error it lets out is
-// ImapMailException, with a message in the current language.
+// ImapMailException, carrying the failure as a MailError.
 class ImapMailService {
 public:
     // extraCaFile: a PEM file trusted beside the system store (AppConfig::extraCaCerts).
@@ -59,16 +59,12 @@ public:
     QCoro::Task<void> moveToFlag(StoredAccount account, MailFolderItem sourceFolder, MimeMessage message,
                                  MailboxFlag role);
 
-    // The text of the "message no longer there" failure, so that callers can recognise it.
-    static QString messageGoneText();
-
     ImapMailOperations _operations(const StoredAccount &account) const;
     static void _validateAccount(const StoredAccount &account);
 
 private:
     QCoro::Task<void> _storeFlag(StoredAccount account, MailFolderItem folder, MimeMessage message,
-                                 QString flag, bool add, bool verify, QString englishPrefix,
-                                 QString albanianPrefix);
+                                 QString flag, bool add, bool verify, MailError::Action failedAction);
 
     QString m_extraCaFile;
     ImapTimeouts m_timeouts;

@@ -14,9 +14,9 @@
 
 namespace {
 
-MailFailure transport(const QString &text)
+MailFailure transport(MailError::Kind kind, const QString &text)
 {
-    return MailFailure::library(text);
+    return MailFailure::of(kind, text);
 }
 
 } // namespace
@@ -39,7 +39,8 @@ int SmtpConnection::_openSocket()
     addrinfo *found = nullptr;
     const QByteArray port = QByteArray::number(m_settings.port);
     if (getaddrinfo(m_host.constData(), port.constData(), &hints, &found) != 0 || !found)
-        throw transport(QStringLiteral("the server name could not be resolved"));
+        throw transport(MailError::Kind::unreachable,
+                        QStringLiteral("the server name could not be resolved"));
     int fd = -1;
     for (addrinfo *ai = found; ai && fd < 0; ai = ai->ai_next) {
         fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
@@ -65,7 +66,8 @@ int SmtpConnection::_openSocket()
     }
     freeaddrinfo(found);
     if (fd < 0)
-        throw transport(QStringLiteral("the connection to the SMTP server failed"));
+        throw transport(MailError::Kind::unreachable,
+                        QStringLiteral("the connection to the SMTP server failed"));
     return fd;
 }
 
@@ -78,14 +80,15 @@ void SmtpConnection::connect()
             mailstream_ssl_open_with_callback_timeout(fd, timeout, &TlsVerification::sniCallback, &m_host);
         if (!m_stream) {
             ::close(fd);
-            throw transport(QStringLiteral("the TLS handshake failed"));
+            throw transport(MailError::Kind::tls, QStringLiteral("the TLS handshake failed"));
         }
         TlsVerification::verifyStream(m_stream, m_settings.host, m_settings.extraCaFile);
     } else {
         m_stream = mailstream_socket_open_timeout(fd, timeout);
         if (!m_stream) {
             ::close(fd);
-            throw transport(QStringLiteral("the connection could not be set up"));
+            throw transport(MailError::Kind::unreachable,
+                            QStringLiteral("the connection could not be set up"));
         }
     }
     _expect(_readReply(), 220, 220, "greeting");
@@ -104,13 +107,11 @@ void SmtpConnection::_startTls()
         return line.trimmed().compare(QLatin1String("STARTTLS"), Qt::CaseInsensitive) == 0;
     });
     if (!offered) {
-        throw MailFailure::other(QStringLiteral("The server does not offer STARTTLS."),
-                                 QStringLiteral("Serveri nuk ofron STARTTLS."));
+        throw MailFailure::of(MailError::Kind::starttlsMissing);
     }
     const Reply reply = _command("STARTTLS");
     if (reply.code != 220) {
-        throw MailFailure::other(QStringLiteral("The server refused STARTTLS."),
-                                 QStringLiteral("Serveri refuzoi STARTTLS."));
+        throw MailFailure::of(MailError::Kind::starttlsRefused);
     }
     mailstream_low *plain = mailstream_get_low(m_stream);
     const int fd = mailstream_low_get_fd(plain);
@@ -118,7 +119,7 @@ void SmtpConnection::_startTls()
         fd, m_settings.responseTimeoutSeconds, &TlsVerification::sniCallback, &m_host);
     if (!secure) {
         m_broken = true;
-        throw transport(QStringLiteral("the TLS handshake failed"));
+        throw transport(MailError::Kind::tls, QStringLiteral("the TLS handshake failed"));
     }
     mailstream_low_free(plain);
     mailstream_set_low(m_stream, secure);
@@ -217,11 +218,11 @@ QByteArray SmtpConnection::dotStuffed(const QByteArray &message)
 void SmtpConnection::_write(const QByteArray &bytes)
 {
     if (!m_stream || m_broken)
-        throw transport(QStringLiteral("the connection was lost"));
+        throw transport(MailError::Kind::connectionLost, QStringLiteral("the connection was lost"));
     if (mailstream_write(m_stream, bytes.constData(), static_cast<size_t>(bytes.size())) < 0 ||
         mailstream_flush(m_stream) < 0) {
         m_broken = true;
-        throw transport(QStringLiteral("the connection was lost"));
+        throw transport(MailError::Kind::connectionLost, QStringLiteral("the connection was lost"));
     }
 }
 
@@ -241,13 +242,14 @@ SmtpConnection::Reply SmtpConnection::_readReply()
         if (!line) {
             mmap_string_free(buffer);
             m_broken = true;
-            throw transport(QStringLiteral("the connection was lost"));
+            throw transport(MailError::Kind::connectionLost, QStringLiteral("the connection was lost"));
         }
         const QByteArray text(line);
         if (text.size() < 3) {
             mmap_string_free(buffer);
             m_broken = true;
-            throw transport(QStringLiteral("the server sent an answer that could not be read"));
+            throw transport(MailError::Kind::connectionLost,
+                            QStringLiteral("the server sent an answer that could not be read"));
         }
         reply.code = text.left(3).toInt();
         reply.lines << QString::fromUtf8(text.mid(4));
@@ -262,6 +264,8 @@ SmtpConnection::Reply SmtpConnection::_expect(const Reply &reply, int low, int h
 {
     if (reply.code >= low && reply.code <= high)
         return reply;
-    throw transport(QString::fromLatin1(what) + QStringLiteral(": ") + QString::number(reply.code) +
-                    QLatin1Char(' ') + reply.lines.join(QLatin1Char(' ')));
+    const bool login = qstrcmp(what, "AUTH") == 0;
+    const MailError::Kind kind = login ? MailError::Kind::authentication : MailError::Kind::serverRejected;
+    throw transport(kind, QString::fromLatin1(what) + QStringLiteral(": ") + QString::number(reply.code) +
+                              QLatin1Char(' ') + reply.lines.join(QLatin1Char(' ')));
 }

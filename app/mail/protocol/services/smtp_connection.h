@@ -10,8 +10,8 @@ struct _mailstream;
 
 // One SMTP submission dialogue over a libetpan stream: implicit TLS, STARTTLS (required when asked for,
 // certificate checked before AUTH) or plain, EHLO with the given client domain, AUTH PLAIN or LOGIN,
-// MAIL/RCPT/DATA and QUIT. Blocking: use on a worker thread. Failures throw MailFailure (kind library
-// for server and transport errors, other for TLS problems). The destructor closes the connection.
+// MAIL/RCPT/DATA and QUIT. Blocking: use on a worker thread. Failures throw MailFailure (transport,
+// TLS, login and refused-command kinds). The destructor closes the connection.
 class SmtpConnection {
 public:
     SmtpConnection(MailServerSettings settings, QString clientDomain);

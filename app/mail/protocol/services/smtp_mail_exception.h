@@ -1,20 +1,20 @@
 #pragma once
 
-#include <QString>
+#include "mail/protocol/services/mail_error.h"
 
 #include <exception>
 #include <string>
 
-// The only error SmtpMailService lets out: one message, already in the user's language.
+// The only error SmtpMailService lets out: the failure as a value (MailErrorText turns it into words).
 class SmtpMailException : public std::exception {
 public:
-    explicit SmtpMailException(QString message)
-        : m_message(std::move(message)), m_what(m_message.toStdString())
+    explicit SmtpMailException(MailError error)
+        : m_error(std::move(error)), m_what(m_error.describe().toStdString())
     {}
-    const QString &message() const { return m_message; }
+    const MailError &error() const { return m_error; }
     const char *what() const noexcept override { return m_what.c_str(); }
 
 private:
-    QString m_message;
+    MailError m_error;
     std::string m_what;
 };

@@ -22,17 +22,26 @@ std::optional<Mailbox> sentFolder(const QList<Mailbox> &folders)
     return std::nullopt;
 }
 
-QString failureText(const std::exception_ptr &error)
+MailError failureOf(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const MailFailure &failure) {
-        return failure.english();
+        return failure.error();
+    } catch (const MailDeadlineExpired &) {
+        return MailError::of(MailError::Kind::timeout, QStringLiteral("the server did not answer in time"));
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return MailError::of(MailError::Kind::other, QString::fromUtf8(e.what()));
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return MailError::of(MailError::Kind::other, QStringLiteral("unknown error"));
     }
+}
+
+MailFailure noAnswerDuring(MailError::Action action)
+{
+    return MailFailure(
+        MailError::of(MailError::Kind::timeout, QStringLiteral("the server did not answer in time"))
+            .during(action));
 }
 
 } // namespace
@@ -80,8 +89,9 @@ QList<QString> SmtpMailOperations::_stage(const QList<OutgoingAttachment> &attac
         paths << path;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(attachments.at(i).bytes) != attachments.at(i).bytes.size()) {
-            throw MailFailure::library(QStringLiteral("the attachment could not be staged: ") +
-                                       file.errorString());
+            throw MailFailure::of(MailError::Kind::localFile,
+                                  QStringLiteral("the attachment could not be staged: ") +
+                                      file.errorString());
         }
     }
     return paths;
@@ -119,8 +129,9 @@ SmtpSendResult SmtpMailOperations::send(const OutgoingMail &mail) const
         for (const QString &path : staged) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                throw MailFailure::library(QStringLiteral("the attachment could not be read: ") +
-                                           file.errorString());
+                throw MailFailure::of(MailError::Kind::localFile,
+                                      QStringLiteral("the attachment could not be read: ") +
+                                          file.errorString());
             const QFileInfo info(path);
             message.attachments << OutgoingFilePart{info.fileName(), file.readAll(), info.lastModified()};
         }
@@ -128,8 +139,7 @@ SmtpSendResult SmtpMailOperations::send(const OutgoingMail &mail) const
         const QByteArray transmitted = OutgoingMessageBuilder::build(message, false);
         const QByteArray stored = OutgoingMessageBuilder::build(message, true);
         if (transmitted.isEmpty() || stored.isEmpty()) {
-            throw MailFailure::service(QStringLiteral("The MIME message could not be built."),
-                                       QStringLiteral("Mesazhi MIME nuk mund të ndërtohej."));
+            throw MailFailure::of(MailError::Kind::messageNotBuilt);
         }
 
         smtp.connect();
@@ -141,7 +151,7 @@ SmtpSendResult SmtpMailOperations::send(const OutgoingMail &mail) const
         auto appendToSent = [&](const QList<Mailbox> &listed) {
             const std::optional<Mailbox> sent = sentFolder(listed);
             if (!sent)
-                throw MailFailure::library(QStringLiteral("no folder is marked as Sent"));
+                throw MailFailure(MailError::named(MailError::Kind::noRoleFolder, QStringLiteral("Sent")));
             imap.append(sent->path, stored, seen);
         };
         try {
@@ -168,20 +178,18 @@ SmtpSendResult SmtpMailOperations::send(const OutgoingMail &mail) const
             }
         }
         if (!result.savedToSent) {
-            // The bare reason: the service puts it into the sentence of the current language.
-            result.sentCopyWarning = failureText(lastError);
+            result.sentCopyError = failureOf(lastError);
         }
         cleanUp();
         return result;
     } catch (const MailFailure &failure) {
         cleanUp();
-        if (failure.kind() == MailFailure::Kind::service)
+        if (failure.error().isOwn())
             throw;
-        throw failure.prefixed(QStringLiteral("Sending failed"), QStringLiteral("Dërgimi dështoi"));
+        throw MailFailure(failure.error().during(MailError::Action::send));
     } catch (const MailDeadlineExpired &) {
         cleanUp();
-        throw MailFailure::library(QStringLiteral("the server did not answer in time"))
-            .prefixed(QStringLiteral("Sending failed"), QStringLiteral("Dërgimi dështoi"));
+        throw noAnswerDuring(MailError::Action::send);
     }
 }
 
@@ -223,7 +231,9 @@ DraftSaveResult SmtpMailOperations::saveDraft(const OutgoingMail &mail,
     try {
         runWithinLimit(
             connection.deadlines(), 25, [&] { connection.connect(); },
-            [] { return MailFailure::library(QStringLiteral("the connection timed out")); });
+            [] {
+                return MailFailure::of(MailError::Kind::timeout, QStringLiteral("the connection timed out"));
+            });
         const QList<Mailbox> folders = connection.list();
         std::optional<Mailbox> drafts;
         for (const Mailbox &mailbox : folders) {
@@ -256,12 +266,9 @@ DraftSaveResult SmtpMailOperations::saveDraft(const OutgoingMail &mail,
         connection.disconnect();
         return result;
     } catch (const MailFailure &failure) {
-        throw failure.prefixed(QStringLiteral("The draft was not saved on the server"),
-                               QStringLiteral("Drafti nuk u ruajt në server"));
+        throw MailFailure(failure.error().during(MailError::Action::saveDraft));
     } catch (const MailDeadlineExpired &) {
-        throw MailFailure::library(QStringLiteral("the server did not answer in time"))
-            .prefixed(QStringLiteral("The draft was not saved on the server"),
-                      QStringLiteral("Drafti nuk u ruajt në server"));
+        throw noAnswerDuring(MailError::Action::saveDraft);
     }
 }
 
@@ -271,7 +278,9 @@ void SmtpMailOperations::deleteDraft(const QString &folderPath, qint64 uid) cons
         ImapConnection connection(m_imap);
         runWithinLimit(
             connection.deadlines(), 25, [&] { connection.connect(); },
-            [] { return MailFailure::library(QStringLiteral("the connection timed out")); });
+            [] {
+                return MailFailure::of(MailError::Kind::timeout, QStringLiteral("the connection timed out"));
+            });
         for (const Mailbox &mailbox : connection.list()) {
             if (mailbox.path == folderPath) {
                 _removeDraft(connection, folderPath, uid);

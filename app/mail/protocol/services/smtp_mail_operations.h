@@ -28,7 +28,8 @@ struct OutgoingMail {
 };
 
 // The blocking bodies of the SMTP service. Each opens its own connections and closes them, also on
-// failure. Failures leave as MailFailure with the service's texts in both languages.
+// failure. Failures leave as MailFailure, naming the action (send, draft) where that is part of what is
+// shown.
 class SmtpMailOperations {
 public:
     SmtpMailOperations(QString email, MailServerSettings imap, MailServerSettings smtp, QString stagingRoot);

@@ -1,6 +1,5 @@
 #include "mail/protocol/services/smtp_mail_service.h"
 
-#include "foundation/localization.h"
 #include "mail/protocol/services/mail_failure.h"
 #include "mail/protocol/services/mail_worker_pool.h"
 #include "mail/protocol/services/smtp_mail_operations.h"
@@ -15,7 +14,7 @@ template <typename T, typename F> QCoro::Task<T> runSmtp(F work)
         T result = co_await runMailWorker<T>(std::move(work));
         co_return result;
     } catch (const MailFailure &failure) {
-        throw SmtpMailException(failure.text());
+        throw SmtpMailException(failure.error());
     }
 }
 
@@ -49,12 +48,6 @@ QCoro::Task<SmtpSendResult> SmtpMailService::send(StoredAccount account, QString
     const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments);
     auto work = [operations, mail] { return operations.send(mail); };
     SmtpSendResult result = co_await runSmtp<SmtpSendResult>(std::move(work));
-    if (result.sentCopyWarning) {
-        const QString reason = *result.sentCopyWarning;
-        result.sentCopyWarning =
-            AppText::tr(QStringLiteral("The email was sent, but the copy was not saved to Sent: ") + reason,
-                        QStringLiteral("Emaili u dërgua, por kopja nuk u ruajt në Sent: ") + reason);
-    }
     co_return result;
 }
 

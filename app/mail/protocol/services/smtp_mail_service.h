@@ -17,7 +17,7 @@ class SmtpMailOperations;
 
 // Sends mail over SMTP, files the Sent copy over IMAP and keeps server drafts. Stateless: every call opens
 // its own connections on a worker thread and always closes them. The only error it lets out is
-// SmtpMailException, with a message in the current language.
+// SmtpMailException, carrying the failure as a MailError.
 class SmtpMailService {
 public:
     // extraCaFile: a PEM file trusted beside the system store; tempRoot: where the "vontari_mail_send"

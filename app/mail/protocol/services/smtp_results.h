@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/protocol/services/mail_error.h"
+
 #include <QString>
 
 #include <optional>
@@ -8,7 +10,7 @@
 struct SmtpSendResult {
     bool sent = true;
     bool savedToSent = false;
-    std::optional<QString> sentCopyWarning;
+    std::optional<MailError> sentCopyError; // why the Sent copy was not filed
 
     bool operator==(const SmtpSendResult &) const = default;
 };

@@ -15,9 +15,7 @@ namespace {
 
 MailFailure untrusted(const QString &reason)
 {
-    return MailFailure::other(
-        QStringLiteral("The server certificate is not trusted (") + reason + QStringLiteral(")."),
-        QStringLiteral("Certifikata e serverit nuk është e besueshme (") + reason + QStringLiteral(")."));
+    return MailFailure::of(MailError::Kind::untrustedCertificate, reason);
 }
 
 struct TrustList {

@@ -13,7 +13,7 @@ struct mailstream_ssl_context;
 // mail library is built with.
 class TlsVerification {
 public:
-    // Throws MailFailure (kind other) when the chain is missing or not trusted for this host.
+    // Throws MailFailure (untrustedCertificate) when the chain is missing or not trusted for this host.
     static void verifyChain(const QList<QByteArray> &derChain, const QString &host,
                             const QString &extraCaFile);
     // The DER chain of a TLS mail stream (leaf first); empty when the stream is not TLS.

@@ -1,8 +1,7 @@
 #include "mail/store/sqlite/mail_store_exception.h"
 
-#include "foundation/localization.h"
-#include "mail/store/sqlite/sqlite_error.h"
 #include "mail/store/records/mail_record_format_error.h"
+#include "mail/store/sqlite/sqlite_error.h"
 
 MailStoreException::MailStoreException(Kind kind, const QString &detail, int sqliteCode)
     : std::runtime_error(detail.toStdString()), m_kind(kind), m_detail(detail), m_sqliteCode(sqliteCode)
@@ -35,14 +34,4 @@ MailStoreException MailStoreException::fromCurrent(const QString &operation)
     } catch (...) {
         return MailStoreException(Kind::Sql, prefix + QStringLiteral("unknown failure"));
     }
-}
-
-QString MailStoreException::message() const
-{
-    if (m_kind == Kind::OpenFailed || m_kind == Kind::Unreadable) {
-        return AppText::tr(QStringLiteral("The offline mail cache could not be opened."),
-                           QStringLiteral("Ruajtja jashtë linje e postës nuk mund të hapej."));
-    }
-    return AppText::tr(QStringLiteral("The offline mail cache could not be read or written."),
-                       QStringLiteral("Ruajtja jashtë linje e postës nuk mund të lexohej ose të shkruhej."));
 }

@@ -5,8 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
-// The one error of the local mail store. message() is for people, in the current language;
-// detail() says what failed, for the log (never values of mail rows, never secrets).
+// The one error of the local mail store: its kind (the screen that shows it chooses the words, see
+// MailErrorText) and detail(), what failed, for the log (never values of mail rows, never secrets).
 class MailStoreException : public std::runtime_error {
 public:
     enum class Kind {
@@ -28,7 +28,6 @@ public:
     Kind kind() const { return m_kind; }
     int sqliteCode() const { return m_sqliteCode; }
     QString detail() const { return m_detail; }
-    QString message() const;
 
 private:
     Kind m_kind;

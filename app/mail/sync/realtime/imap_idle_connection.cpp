@@ -1,8 +1,8 @@
 #include "mail/sync/realtime/imap_idle_connection.h"
 
+#include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/sync/realtime/imap_idle_link.h"
 #include "mail/sync/realtime/imap_idle_worker.h"
-#include "mail/protocol/services/imap_mail_exception.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -54,7 +54,7 @@ QCoro::Task<void> ImapIdleConnection::open()
     };
     callbacks.failed = [link](const MailFailure &failure) {
         link->post([failure](QObject *receiver) {
-            emit static_cast<ImapIdleConnection *>(receiver)->failed(failure.text());
+            emit static_cast<ImapIdleConnection *>(receiver)->failed(failure.error());
         });
     };
     auto worker = std::make_shared<ImapIdleWorker>(m_settings, m_pushPeriodSeconds, link, std::move(promise),
@@ -67,7 +67,7 @@ QCoro::Task<void> ImapIdleConnection::open()
         try {
             std::rethrow_exception(outcome.error);
         } catch (const MailFailure &failure) {
-            throw ImapMailException(failure.text());
+            throw ImapMailException(failure.error());
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mail/sync/realtime/imap_idle_event.h"
+#include "mail/protocol/services/mail_error.h"
 #include "mail/protocol/services/mail_socket_type.h"
+#include "mail/sync/realtime/imap_idle_event.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -35,8 +36,8 @@ public:
 
 signals:
     void changed(ImapIdleEvent::Kind kind);
-    // The open connection broke (not emitted for close()); the message is in the current language.
-    void failed(const QString &message);
+    // The open connection broke (not emitted for close()).
+    void failed(const MailError &error);
 
 private:
     MailServerSettings m_settings;

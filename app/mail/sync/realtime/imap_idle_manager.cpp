@@ -1,19 +1,20 @@
 #include "mail/sync/realtime/imap_idle_manager.h"
 
 #include "foundation/log.h"
-#include "mail/sync/realtime/idle_reconnect_delay.h"
-#include "mail/sync/realtime/imap_idle_connection.h"
 #include "foundation/uncaught_errors.h"
 #include "mail/protocol/services/imap_mail_exception.h"
+#include "mail/sync/realtime/idle_reconnect_delay.h"
+#include "mail/sync/realtime/imap_idle_connection.h"
 
 #include <QPointer>
 
 namespace {
 
+// A technical description for the log (the push connection's failures are never shown to the user).
 QString errorText(const std::exception &error)
 {
     if (const auto *imap = dynamic_cast<const ImapMailException *>(&error))
-        return imap->message();
+        return imap->error().describe();
     return QString::fromUtf8(error.what());
 }
 
@@ -165,8 +166,8 @@ QCoro::Task<void> ImapIdleManager::_openSession(StoredAccount account)
         if (!m_disposed && m_onEvent)
             m_onEvent(ImapIdleEvent{key, kind});
     });
-    connect(connection, &ImapIdleConnection::failed, this, [this, key, connection](const QString &message) {
-        _handleSessionFailure(key, connection, message);
+    connect(connection, &ImapIdleConnection::failed, this, [this, key, connection](const MailError &error) {
+        _handleSessionFailure(key, connection, error.describe());
     });
 
     bool failed = false;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/account/stored_account.h"
+#include "mail/protocol/services/mail_socket_type.h"
 #include "mail/sync/realtime/imap_idle_event.h"
 #include "mail/sync/realtime/imap_idle_settings.h"
-#include "mail/protocol/services/mail_socket_type.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -25,6 +25,7 @@ class ImapIdleManager : public QObject {
 
 public:
     using AccountSource = std::function<QList<StoredAccount>()>;
+    // `message` describes the failure for the log, in English.
     using ErrorCallback = std::function<void(const StoredAccount &account, const QString &message)>;
     using EventCallback = std::function<void(const ImapIdleEvent &event)>;
 

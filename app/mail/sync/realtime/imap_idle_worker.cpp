@@ -1,9 +1,9 @@
 #include "mail/sync/realtime/imap_idle_worker.h"
 
-#include "mail/sync/realtime/imap_idle_link.h"
 #include "mail/protocol/records/mailbox.h"
 #include "mail/protocol/services/imap_connection.h"
 #include "mail/protocol/services/mail_deadlines.h"
+#include "mail/sync/realtime/imap_idle_link.h"
 
 #include <libetpan/libetpan.h>
 
@@ -29,9 +29,10 @@ void blockSigpipe()
 
 MailFailure lost(const char *what, int code)
 {
-    return MailFailure::library(QStringLiteral("%1: the IDLE connection was lost (IMAP error %2)")
-                                    .arg(QLatin1String(what))
-                                    .arg(code));
+    return MailFailure::of(MailError::Kind::connectionLost,
+                           QStringLiteral("%1: the IDLE connection was lost (IMAP error %2)")
+                               .arg(QLatin1String(what))
+                               .arg(code));
 }
 
 void check(int code, const char *what)
@@ -81,18 +82,17 @@ MailFailure asFailure(std::exception_ptr error)
     } catch (const MailFailure &failure) {
         return failure;
     } catch (const MailDeadlineExpired &) {
-        return MailFailure::library(QStringLiteral("the IDLE connection timed out"));
+        return MailFailure::of(MailError::Kind::timeout, QStringLiteral("the IDLE connection timed out"));
     } catch (const std::exception &e) {
-        return MailFailure::library(QString::fromUtf8(e.what()));
+        return MailFailure::of(MailError::Kind::other, QString::fromUtf8(e.what()));
     } catch (...) {
-        return MailFailure::library(QStringLiteral("the IDLE connection failed"));
+        return MailFailure::of(MailError::Kind::other, QStringLiteral("the IDLE connection failed"));
     }
 }
 
 MailFailure stoppedFailure()
 {
-    return MailFailure::other(QStringLiteral("The IDLE connection was closed."),
-                              QStringLiteral("Lidhja IDLE u mbyll."));
+    return MailFailure::of(MailError::Kind::idleClosed);
 }
 
 // Closes the stream without a goodbye: used when the socket is shut down or broken.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/desktop/desktop_channel.h"
+#include "foundation/desktop/desktop_channel.h"
 
 #include <functional>
 #include <optional>

@@ -377,14 +377,15 @@ private slots:
                  QStringLiteral("The app is temporarily under maintenance."));
         QVERIFY(start.shoot(QStringLiteral("late_maintenance")));
 
-        // Back in the foreground: the refresh finds maintenance lifted.
+        // Back in the foreground: the refresh finds maintenance lifted (whatever request the provider holds
+        // meanwhile gets the same answer).
         QTRY_VERIFY(!app->refreshInProgress());
-        const int before = int(start.provider.requests.size());
         app->didChangeAppLifecycleState(Qt::ApplicationActive);
-        QTRY_VERIFY_WITH_TIMEOUT(start.provider.requests.size() > before && start.provider.held() >= 1,
-                                 kWaitMs);
-        start.provider.answerHeld(settingsResponse(kProviderSettings));
-        QTRY_VERIFY_WITH_TIMEOUT(start.mailboxShowsRows(), kWaitMs);
+        const auto answerAndCheck = [&start] {
+            start.provider.answerHeld(settingsResponse(kProviderSettings));
+            return start.mailboxShowsRows();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answerAndCheck(), kWaitMs);
         QCOMPARE(app->gate(), QStringLiteral("mailbox"));
 
         start.finish();

@@ -2,14 +2,15 @@
 
 #include "app.h"
 #include "app_entry.h"
+#include "features/icons/material_icons.h"
+#include "features/shell/system_theme_watcher.h"
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/account/account_engine.h"
+#include "foundation/admin/startup_settings.h"
 #include "foundation/desktop/desktop_bridge.h"
 #include "foundation/keychain_secure_store.h"
 #include "foundation/log.h"
 #include "foundation/uncaught_errors.h"
-#include "features/icons/material_icons.h"
-#include "features/shell/system_theme_watcher.h"
-#include "features/shell/vontari_mail_app.h"
 
 #include <QCoroTask>
 #include <QDesktopServices>
@@ -88,7 +89,9 @@ QCoro::Task<void> startApplication(AppEntryContext context)
     installErrorHandlers(engine);
 
     auto accountsReady = services->accountEngine().initialize();
-    const RemoteAppSettings settings = co_await services->apiClient().fetchAppSettings();
+    // Settings kept from an earlier run let the root screen mount without asking the network (the root
+    // fetches fresh ones right after); on a first start this waits for the settings request.
+    const RemoteAppSettings settings = co_await startupAppSettings(services->apiClient());
     window.setTitle(settings.appTitle);
     try {
         co_await std::move(accountsReady);

@@ -3,12 +3,15 @@
 // Seeds a data folder as the client leaves it (one signed-in account in the keyring of a private D-Bus
 // session, a SQLite cache with MESSAGES seeded messages in the inbox; the newest 20 with cached HTML bodies)
 // whose servers are a closed loopback port: every connection is refused at once, so the network can neither
-// delay nor replace the cached first page.
+// delay nor replace the cached first page. The remote settings of an earlier start are kept, as the client
+// keeps them.
 //
 //   start   — the client (vontari_mail) from exec to the first swapped frame showing the inbox's first page
 //             of 30 rows, against first_page_floor (bare sqlite3 read of the same page + a ListView in the
 //             same kind of window); both report that frame through VONTARI_FIRST_PAGE_PROBE. One warm-up run
-//             each, then RUNS runs each, alternating; medians.
+//             each, then RUNS runs each, alternating; medians. The client also starts, in the same turns,
+//             against a provisioning API that accepts the connection and never answers (a hung provider, a
+//             captive portal): the start must not wait for it, so that row is compared with the refused one.
 //   memory  — the client's module loaded by client_memory_driver, 20 messages opened one after another in
 //             the reading pane (HTML from the cache), against first_page_floor --webview (the list and one
 //             WebEngineView showing the newest message's HTML document). VmRSS of the process and the sum
@@ -22,6 +25,7 @@
 #include "bench_table.h"
 #include "client_bench_world.h"
 #include "process_tree_memory.h"
+#include "silent_port.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -67,9 +71,13 @@ public:
     StartBench(QProcessEnvironment env, QString root) : m_env(std::move(env)), m_root(std::move(root)) {}
 
     // Milliseconds from starting the program to its first frame with the page; nothing on failure.
-    std::optional<double> firstPage(const QString &program, const QStringList &arguments, const QString &tag)
+    // `apiBaseUrl` replaces the world's provisioning API address when given.
+    std::optional<double> firstPage(const QString &program, const QStringList &arguments, const QString &tag,
+                                    const QString &apiBaseUrl = QString())
     {
         QProcessEnvironment env = m_env;
+        if (!apiBaseUrl.isEmpty())
+            env.insert(QStringLiteral("VONTARI_API_BASE_URL"), apiBaseUrl);
         env.insert(QStringLiteral("VONTARI_FIRST_PAGE_PROBE"), QString::number(kPageRows));
         const bool isClient = tag.startsWith(QLatin1String("client"));
         QString command = program;
@@ -160,25 +168,39 @@ int main(int argc, char **argv)
     const QStringList floorArguments{database, world.settings().email};
 
     if (runStart) {
+        SilentPort silent;
+        if (!silent.start()) {
+            std::fprintf(stderr, "no silent port could be opened\n");
+            return 1;
+        }
+        const QString silentApi = QStringLiteral("https://127.0.0.1:%1").arg(silent.port());
         // One warm-up run each (libraries into the page cache), then alternating measured runs.
         if (!bench.firstPage(client, {}, QStringLiteral("client-warmup")) ||
+            !bench.firstPage(client, {}, QStringLiteral("client-silent-warmup"), silentApi) ||
             !bench.firstPage(floor, floorArguments, QStringLiteral("floor-warmup")))
             return 1;
-        QList<double> ours, reference;
+        QList<double> ours, oursSilent, reference;
         for (int run = 0; run < runs; ++run) {
             const std::optional<double> a = bench.firstPage(client, {}, QStringLiteral("client"));
+            const std::optional<double> s =
+                bench.firstPage(client, {}, QStringLiteral("client-silent"), silentApi);
             const std::optional<double> b = bench.firstPage(floor, floorArguments, QStringLiteral("floor"));
-            if (!a || !b)
+            if (!a || !s || !b)
                 return 1;
             ours << *a;
+            oursSilent << *s;
             reference << *b;
-            std::printf("run %d: client %.1f ms, floor %.1f ms\n", run + 1, *a, *b);
+            std::printf("run %d: client %.1f ms, client with a silent provider %.1f ms, floor %.1f ms\n",
+                        run + 1, *a, *s, *b);
             std::fflush(stdout);
         }
-        const double o = median(ours), r = median(reference);
+        const double o = median(ours), os = median(oursSilent), r = median(reference);
         const auto [oMin, oMax] = std::minmax_element(ours.begin(), ours.end());
+        const auto [sMin, sMax] = std::minmax_element(oursSilent.begin(), oursSilent.end());
         const auto [rMin, rMax] = std::minmax_element(reference.begin(), reference.end());
-        std::printf("client min/max %.1f/%.1f ms, floor min/max %.1f/%.1f ms\n", *oMin, *oMax, *rMin, *rMax);
+        std::printf("client min/max %.1f/%.1f ms, with a silent provider %.1f/%.1f ms, floor min/max "
+                    "%.1f/%.1f ms; the silent provider accepted %d connections\n",
+                    *oMin, *oMax, *sMin, *sMax, *rMin, *rMax, silent.accepted());
         printTableRow(QStringLiteral("start: exec → first frame with the inbox's first 30 rows, %1 cached, "
                                      "median of %2")
                           .arg(QLocale(QLocale::English).toString(messages))
@@ -186,6 +208,13 @@ int main(int argc, char **argv)
                       fixed(o, 0) + QStringLiteral(" ms"),
                       fixed(r, 0) + QStringLiteral(" ms (bare sqlite3 + ListView)"), ratio(o, r),
                       QStringLiteral("≤ 1.3×"));
+        printTableRow(
+            QStringLiteral("start: the same with a provisioning API that accepts and never answers, "
+                           "median of %1")
+                .arg(runs),
+            fixed(os, 0) + QStringLiteral(" ms"),
+            fixed(o, 0) + QStringLiteral(" ms (the same start, connection refused)"), ratio(os, o),
+            QStringLiteral("≤ 1.1×"));
     }
 
     if (runMemory) {

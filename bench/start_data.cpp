@@ -1,10 +1,11 @@
 #include "start_data.h"
 
 #include "foundation/account/stored_account.h"
+#include "foundation/admin/remote_config_cache.h"
 #include "foundation/keychain_secure_store.h"
-#include "mail/store/sqlite/sqlite_mail_local_store.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
+#include "mail/store/sqlite/sqlite_mail_local_store.h"
 #include "store_corpus.h"
 #include "support/run_task.h"
 
@@ -127,6 +128,9 @@ bool StartData::seed(const Settings &settings, QString *error)
         AccountMirror mirror([dataDir] { return dataDir; });
         SessionStore sessions(secure, mirror);
         TestTask::run(sessions.saveAccount(benchAccount(settings)));
+        // The remote settings an earlier start fetched, kept as the client keeps them.
+        RemoteConfigCache remoteSettings(secure);
+        TestTask::run(remoteSettings.save(RemoteAppSettings::builtInDefaults()));
 
         SqliteMailLocalStore store(settings.dataDir);
         TestTask::run(store.initialize());

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // A data folder as the client leaves it after signing in and syncing a large inbox: one stored account
-// (written through the session store into the secure store and the account mirror) and the SQLite cache
+// (written through the session store into the secure store and the account mirror), the remote settings
+// of the last start (the built-in ones, in the secure store's settings cache) and the SQLite cache
 // holding `messages` seeded messages, all in its INBOX. The newest `bodies.size()` messages carry cached
 // bodies (message-sized documents), so opening them needs no server. The account's servers point at
 // `serverPort` on loopback.

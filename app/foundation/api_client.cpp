@@ -81,6 +81,11 @@ QCoro::Task<RemoteAppSettings> ApiClient::fetchAppSettings()
     co_return RemoteAppSettings::builtInDefaults();
 }
 
+QCoro::Task<std::optional<RemoteAppSettings>> ApiClient::cachedAppSettings()
+{
+    return m_cache.read();
+}
+
 QCoro::Task<LoginResult> ApiClient::login(QString email, QString password)
 {
     const QString deviceId = co_await m_sessionStore.getOrCreateDeviceId();

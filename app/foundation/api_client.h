@@ -28,6 +28,8 @@ public:
 
     // Never fails: the fetched settings, else the cached ones, else the built-in defaults.
     QCoro::Task<RemoteAppSettings> fetchAppSettings() override;
+    // The settings of the last successful fetch as kept in the secure store; none when missing or unreadable.
+    QCoro::Task<std::optional<RemoteAppSettings>> cachedAppSettings() override;
     // Verifies the address and password, stores the account (making it active) and returns the answer.
     QCoro::Task<LoginResult> login(QString email, QString password);
     // Ends the account's API session when it has a token (every outcome ignored) and removes it locally.

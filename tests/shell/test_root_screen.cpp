@@ -1,12 +1,12 @@
 #include "app.h"
+#include "features/shell/system_theme_watcher.h"
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/account/account_engine.h"
 #include "foundation/desktop/desktop_bridge.h"
 #include "foundation/desktop/desktop_channel.h"
 #include "foundation/localization.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
-#include "features/shell/system_theme_watcher.h"
-#include "features/shell/vontari_mail_app.h"
 #include "main.h"
 #include "scripted_settings_source.h"
 #include "support/memory_secure_store.h"
@@ -156,6 +156,104 @@ private slots:
         TestTask::run(h.store.removeAccount(QStringLiteral("b@example.com")));
         h.app->onLogout();
         QTRY_COMPARE(h.app->gate(), QStringLiteral("signIn"));
+    }
+
+    // Settings kept from an earlier run choose the gate at once; the fresh ones are fetched right after and
+    // switch the running screen when they arrive.
+    void keptSettingsChooseTheGateAtOnce_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("keptMaintenance");
+        QTest::addColumn<bool>("freshMaintenance");
+        QTest::addColumn<bool>("freshUpdateRequired");
+        QTest::addColumn<QString>("gateAtOnce");
+        QTest::addColumn<QString>("gateAfterFetch");
+        QTest::newRow("new user") << false << false << false << false << "signIn"
+                                  << "signIn";
+        QTest::newRow("signed in") << true << false << false << false << "mailbox"
+                                   << "mailbox";
+        QTest::newRow("maintenance arrives late") << true << false << true << false << "mailbox"
+                                                  << "maintenance";
+        QTest::newRow("update required arrives late") << true << false << false << true << "mailbox"
+                                                      << "updateRequired";
+        QTest::newRow("kept maintenance lifted") << true << true << false << false << "maintenance"
+                                                 << "mailbox";
+    }
+    void keptSettingsChooseTheGateAtOnce()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, keptMaintenance);
+        QFETCH(bool, freshMaintenance);
+        QFETCH(bool, freshUpdateRequired);
+        QFETCH(QString, gateAtOnce);
+        QFETCH(QString, gateAfterFetch);
+
+        Harness h;
+        if (signedIn)
+            TestTask::run(h.store.saveAccount(account(QStringLiteral("a@example.com"))));
+        RemoteAppSettings kept = RemoteAppSettings::builtInDefaults();
+        kept.appTitle = QStringLiteral("Kept");
+        kept.primaryColor = QStringLiteral("#116644");
+        kept.maintenanceMode = keptMaintenance;
+        h.source.cached = kept;
+        RemoteAppSettings fresh = RemoteAppSettings::builtInDefaults();
+        fresh.appTitle = QStringLiteral("Fresh");
+        fresh.primaryColor = QStringLiteral("#AA2200");
+        fresh.maintenanceMode = freshMaintenance;
+        fresh.forceUpdate = freshUpdateRequired;
+        fresh.minimumVersion = QStringLiteral("9.0.0");
+        h.source.next = fresh;
+        h.source.hold = true;
+
+        h.startAndWait();
+        QCOMPARE(h.app->gate(), gateAtOnce);
+        QCOMPARE(h.app->appTitle(), QStringLiteral("Kept"));
+        QCOMPARE(h.app->primaryColor(), QColor(QStringLiteral("#116644")));
+        QCOMPARE(h.source.answered, 0); // the gate came before any answer
+        QTRY_COMPARE(h.source.fetches, 1);
+        QVERIFY(h.app->refreshInProgress());
+
+        QSignalSpy answered(&h.source, &ScriptedSettingsSource::fetchAnswered);
+        emit h.source.released();
+        QTRY_COMPARE(answered.count(), 1);
+        QTRY_VERIFY(!h.app->refreshInProgress());
+        QCOMPARE(h.app->gate(), gateAfterFetch);
+        QCOMPARE(h.app->appTitle(), QStringLiteral("Fresh"));
+        QCOMPARE(h.app->primaryColor(), QColor(QStringLiteral("#AA2200")));
+        QVERIFY(h.app->refreshTimerActive());
+    }
+
+    // Without kept settings the restore waits for the fetch, and fetches only once.
+    void withoutKeptSettingsTheRestoreWaits()
+    {
+        Harness h;
+        h.source.hold = true;
+        h.app->start();
+        QTRY_COMPARE(h.source.fetches, 1);
+        QCOMPARE(h.app->gate(), QStringLiteral("splash"));
+        h.source.next.appTitle = QStringLiteral("Fresh");
+        emit h.source.released();
+        QTRY_VERIFY(!h.app->loading());
+        QCOMPARE(h.app->appTitle(), QStringLiteral("Fresh"));
+        QCOMPARE(h.app->gate(), QStringLiteral("signIn"));
+        QVERIFY(!h.app->refreshInProgress());
+        QCOMPARE(h.source.fetches, 1);
+    }
+
+    // A refresh that applied fresh settings before the restore finished is not undone by the kept ones.
+    void freshSettingsAppliedDuringTheRestoreStay()
+    {
+        Harness h;
+        RemoteAppSettings kept = RemoteAppSettings::builtInDefaults();
+        kept.appTitle = QStringLiteral("Kept");
+        h.source.cached = kept;
+        h.source.next.appTitle = QStringLiteral("Fresh");
+        h.app->didChangeAppLifecycleState(Qt::ApplicationActive); // answered at once, before the restore
+        QCOMPARE(h.app->appTitle(), QStringLiteral("Fresh"));
+        h.startAndWait();
+        QCOMPARE(h.app->appTitle(), QStringLiteral("Fresh"));
+        QTRY_VERIFY(!h.app->refreshInProgress());
+        QCOMPARE(h.app->appTitle(), QStringLiteral("Fresh"));
     }
 
     void refreshAppliesOnlyFreshChangedSettings()

@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 ScriptedHttpServer::ScriptedHttpServer(QObject *parent) : QObject(parent)
 {
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -45,8 +47,21 @@ void ScriptedHttpServer::serve(QTcpSocket *socket)
     requests.append(request);
     emit requestReceived();
 
+    if (m_responses.isEmpty() && m_holdUnscripted) {
+        m_held.append(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (m_held.removeAll(socket) > 0)
+                ++m_abandoned;
+        });
+        return;
+    }
     const Response response =
         m_responses.isEmpty() ? Response{404, "text/plain", "no scripted answer"} : m_responses.dequeue();
+    answer(socket, response);
+}
+
+void ScriptedHttpServer::answer(QTcpSocket *socket, const Response &response)
+{
     if (response.hang)
         return;
     if (response.closeOnly) {
@@ -68,4 +83,34 @@ void ScriptedHttpServer::serve(QTcpSocket *socket)
     out += response.body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+int ScriptedHttpServer::held() const
+{
+    int open = 0;
+    for (const QPointer<QTcpSocket> &socket : m_held)
+        open += socket ? 1 : 0;
+    return open;
+}
+
+QList<QTcpSocket *> ScriptedHttpServer::takeHeld()
+{
+    QList<QTcpSocket *> sockets;
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
+        if (socket)
+            sockets << socket.data();
+    }
+    return sockets;
+}
+
+void ScriptedHttpServer::answerHeld(const Response &response)
+{
+    for (QTcpSocket *socket : takeHeld())
+        answer(socket, response);
+}
+
+void ScriptedHttpServer::dropHeld()
+{
+    for (QTcpSocket *socket : takeHeld())
+        socket->abort();
 }

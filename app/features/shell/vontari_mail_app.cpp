@@ -2,6 +2,7 @@
 
 #include "foundation/account/account_engine.h"
 #include "foundation/admin/app_settings_source.h"
+#include "foundation/admin/startup_settings.h"
 #include "foundation/api_client.h"
 #include "foundation/app_version.h"
 #include "foundation/desktop/desktop_bridge.h"
@@ -82,7 +83,10 @@ void VontariMailApp::rebuild()
 QCoro::Task<void> VontariMailApp::restoreState()
 {
     auto alive = m_alive;
-    auto settingsTask = m_api.fetchAppSettings();
+    const quint64 settingsGeneration = m_settingsGeneration;
+    // Settings kept from an earlier run answer at once and the fresh ones follow (the refresh below), so a
+    // provider that does not answer holds nothing up; without kept settings this waits for the request.
+    auto settingsTask = startupAppSettings(m_api);
     auto languageTask = m_store.readLanguageCode();
     auto themeTask = m_store.readThemePreference();
     auto securityTask = m_store.readSecurityPreferences();
@@ -102,7 +106,9 @@ QCoro::Task<void> VontariMailApp::restoreState()
         if (session.status != AccountSessionStatus::missingCredentials)
             signedIn = true;
     }
-    m_settings = settings;
+    // Fresh settings that a refresh applied meanwhile are newer than the ones read here.
+    if (m_settingsGeneration == settingsGeneration)
+        m_settings = settings;
     m_locale = language;
     m_theme = theme;
     m_security = security;
@@ -110,6 +116,9 @@ QCoro::Task<void> VontariMailApp::restoreState()
     m_locked = signedIn && security.pinEnabled && security.lockOnStartup;
     m_loading = false;
     m_refreshTimer.start();
+    // Kept settings are brought up to date at once; the request goes out before the chosen screen is built.
+    if (settings.loadedFromCache)
+        UncaughtErrors::runDetached(refreshRemoteSettings());
     rebuild();
 }
 
@@ -137,6 +146,7 @@ QCoro::Task<void> VontariMailApp::refreshRemoteSettings()
 void VontariMailApp::applyRemoteSettings(const RemoteAppSettings &settings)
 {
     m_settings = settings;
+    ++m_settingsGeneration;
     rebuild();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "features/shell/root_gate.h"
+#include "features/shell/root_theme.h"
 #include "foundation/admin/remote_app_settings.h"
 #include "foundation/storage/app_theme_preference.h"
 #include "foundation/storage/security_preferences.h"
-#include "features/shell/root_gate.h"
-#include "features/shell/root_theme.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -63,6 +63,8 @@ public:
     ~VontariMailApp() override;
 
     // Restores the stored choices, then shows the first gate that applies and starts the 60-second refresh.
+    // With remote settings kept from an earlier run the gate is chosen with those at once and a refresh
+    // starts right after; without them the restore waits for the settings request.
     void start();
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setSystemDark(bool dark);
@@ -145,6 +147,7 @@ private:
     bool m_loading = true;
     bool m_signedIn = false;
     RemoteAppSettings m_settings = RemoteAppSettings::builtInDefaults();
+    quint64 m_settingsGeneration = 0; // counts applyRemoteSettings calls
     std::optional<QString> m_locale;
     AppThemePreference m_theme = AppThemePreference::system;
     SecurityPreferences m_security;

@@ -2,14 +2,14 @@
 
 #include "app.h"
 #include "app_entry.h"
+#include "features/icons/material_icons.h"
+#include "features/shell/system_theme_watcher.h"
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/account/account_engine.h"
 #include "foundation/desktop/desktop_bridge.h"
 #include "foundation/keychain_secure_store.h"
 #include "foundation/log.h"
 #include "foundation/uncaught_errors.h"
-#include "features/icons/material_icons.h"
-#include "features/shell/system_theme_watcher.h"
-#include "features/shell/vontari_mail_app.h"
 
 #include <QCoroTask>
 #include <QDesktopServices>
@@ -100,6 +100,7 @@ QCoro::Task<void> startApplication(AppEntryContext context)
 
     auto *app = new VontariMailApp(services->sessionStore(), services->apiClient(), services->accountEngine(),
                                    systemLanguageCode(), services);
+    app->setMailSessions(&services->mailSessions());
     app->setSystemDark(SystemThemeWatcher::systemPrefersDark());
     new SystemThemeWatcher(*app, app);
     QObject::connect(app, &VontariMailApp::openUrlRequested, app,

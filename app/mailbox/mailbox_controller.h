@@ -1,17 +1,16 @@
 #pragma once
 
 #include "foundation/account/stored_account.h"
-#include "mail/sync/background/background_sync_result.h"
-#include "mail/sync/realtime/imap_idle_settings.h"
-#include "mailbox/mailbox_view.h"
-#include "mailbox/seen_overrides.h"
-#include "mailbox/unified_mail_item.h"
 #include "foundation/storage/privacy_preferences.h"
 #include "foundation/storage/stored_mail_notification.h"
 #include "foundation/storage/swipe_preferences.h"
 #include "mail/protocol/records/mail_folder_item.h"
 #include "mail/protocol/records/mail_message_item.h"
 #include "mail/protocol/services/imap_results.h"
+#include "mail/sync/background/background_sync_result.h"
+#include "mailbox/mailbox_view.h"
+#include "mailbox/seen_overrides.h"
+#include "mailbox/unified_mail_item.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -36,15 +35,15 @@ class ImapIdleManager;
 class ImapMailService;
 class MailCore;
 class MailRepository;
-class NativeMailEngine;
+class MailSession;
 class RealtimeMailCoordinator;
-class SecureStore;
 class SessionStore;
 class SqliteMailLocalStore;
 
 // The logic of one mailbox screen: which messages the list shows and where they come from (cache first,
-// then the server), paging, unread counts, opening a message, and the per-user mail machinery (mail core,
-// background sync, realtime coordinator, IDLE) from initialize() to dispose(). Lives on the UI thread.
+// then the server), paging, unread counts, opening a message. It works over the user's mail session (mail
+// core, IMAP service) and runs the session's background services (background sync, realtime coordinator,
+// IDLE) from initialize() to dispose(). Lives on the UI thread.
 // Results of a view the user already left are dropped (loadGeneration).
 class MailboxController : public QObject {
     Q_OBJECT
@@ -57,22 +56,22 @@ public:
     // Older pages are requested when the list has at most this many pixels left below the viewport.
     static constexpr double olderPageThreshold = 960;
 
-    // session, secureStore (sync preferences) and imap must outlive the controller. api may be null
-    // (then signing out skips the provider call). dataDir holds the SQLite cache ("mail_core/...");
-    // an empty dataDir means no cache: every view then reads the server directly. idleSettings
-    // configures the IDLE connections (extra CA, timers). clock gives the current local time (snoozes,
-    // seen overrides); empty means QDateTime::currentDateTime.
-    MailboxController(SessionStore &session, SecureStore &secureStore, ApiClient *api, QString dataDir,
-                      ImapMailService &imap, ImapIdleSettings idleSettings = {}, Clock clock = {},
+    // session (the stored preferences) and mail (the user's mail session: accounts, mail core, IMAP
+    // service, background services) must outlive the controller. api may be null (then signing out skips
+    // the provider call). clock gives the current local time (snoozes, seen overrides); empty means
+    // QDateTime::currentDateTime.
+    MailboxController(SessionStore &session, MailSession &mail, ApiClient *api, Clock clock = {},
                       QObject *parent = nullptr);
     ~MailboxController() override;
 
     // ---- lifecycle -------------------------------------------------------------------------------------
 
-    // The start order: mail core, blocked senders, accounts, preferences, pinned, snoozed, notifications,
-    // snooze timer, All Inboxes, notification baseline, background sync, realtime coordinator, IDLE.
+    // The start order: the session's mail core, blocked senders, accounts, preferences, pinned, snoozed,
+    // notifications, snooze timer, All Inboxes, notification baseline, background sync, realtime
+    // coordinator, IDLE.
     QCoro::Task<void> initialize();
-    // Stops every timer and service in order; the controller is inert afterwards. Idempotent.
+    // Stops every timer and the session's services in order; the controller is inert afterwards.
+    // Idempotent.
     void dispose();
     bool isDisposed() const { return m_disposed; }
     // The app entered (true) or left (false) the foreground.
@@ -132,11 +131,11 @@ public:
     // The current time by the controller's clock.
     QDateTime now() const;
 
-    // Owned services; null while not running.
-    MailCore *mailCore() const { return m_mailCore.get(); }
-    BackgroundSyncScheduler *backgroundSync() const { return m_scheduler.get(); }
-    RealtimeMailCoordinator *realtimeCoordinator() const { return m_realtime.get(); }
-    ImapIdleManager *idleManager() const { return m_idle.get(); }
+    // The session's services; null while not running.
+    MailCore *mailCore() const;
+    BackgroundSyncScheduler *backgroundSync() const;
+    RealtimeMailCoordinator *realtimeCoordinator() const;
+    ImapIdleManager *idleManager() const;
 
     // ---- views -----------------------------------------------------------------------------------------
 
@@ -273,7 +272,6 @@ private:
     QList<MailMessageItem> _applySeenOverrides(const QString &address, QList<MailMessageItem> messages);
 
     // orchestration
-    QCoro::Task<void> _createMailCore();
     QCoro::Task<void> _startBackgroundSync();
     struct ScreenPreferences {
         SwipePreferences swipe;
@@ -330,7 +328,6 @@ private:
     void _dropAccountData(const QString &address);
 
     // background work nobody awaits; failures are logged
-    QCoro::Task<void> _syncNowAction();
     QCoro::Task<void> _requestImmediateSync();
     QCoro::Task<void> _moveToJunk(StoredAccount account, MailFolderItem inbox, MailMessageItem message);
     QCoro::Task<void> _saveNotifications(QList<StoredMailNotification> notifications);
@@ -348,19 +345,12 @@ private:
     static QCoro::Task<void> _yieldToEventLoop();
 
     SessionStore &m_session;
-    SecureStore &m_secureStore;
+    MailSession &m_mail;
     ApiClient *m_api;
-    QString m_dataDir;
-    ImapMailService &m_imap;
-    ImapIdleSettings m_idleSettings;
+    ImapMailService &m_imap; // the session's
     Clock m_clock;
     QPointer<QWindow> m_appWindow;
 
-    std::unique_ptr<NativeMailEngine> m_engine;
-    std::unique_ptr<MailCore> m_mailCore;
-    std::unique_ptr<BackgroundSyncScheduler> m_scheduler;
-    std::unique_ptr<RealtimeMailCoordinator> m_realtime;
-    std::unique_ptr<ImapIdleManager> m_idle;
     QTimer m_snoozeTimer;
     // Cleared on destruction; coroutines suspended in an await check it before touching the controller.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

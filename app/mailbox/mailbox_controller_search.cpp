@@ -1,12 +1,12 @@
 // The local search set, the server search, and opening a message by its notification or push key.
 #include "foundation/desktop/desktop_bridge.h"
 #include "foundation/log.h"
+#include "foundation/uncaught_errors.h"
+#include "mail/protocol/services/imap_mail_service.h"
 #include "mail/sync/realtime/realtime_mail_coordinator.h"
 #include "mailbox/error_text.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/mailbox_lists.h"
-#include "foundation/uncaught_errors.h"
-#include "mail/protocol/services/imap_mail_service.h"
 
 #include <QCoroTimer>
 #include <vector>
@@ -118,7 +118,7 @@ QCoro::Task<void> MailboxController::openMessageByKey(QString key)
         co_return;
     std::optional<MailMessageItem> message = _loadedInboxMessage(account->email, *uid);
     if (!message) {
-        if (m_realtime)
+        if (realtimeCoordinator())
             UncaughtErrors::runDetached(_requestImmediateSync());
         for (int attempt = 0; attempt < lookAgainTimes && !message; ++attempt) {
             const std::chrono::milliseconds delay = lookAgainEvery;

@@ -2,15 +2,16 @@
 // opens from memory or the cache first, then from the server, and drops results of a view already left.
 #include "foundation/localization.h"
 #include "foundation/log.h"
+#include "foundation/session_store.h"
+#include "mail/protocol/services/imap_mail_service.h"
 #include "mail/repository/mail_core.h"
 #include "mail/repository/mail_repository.h"
 #include "mailbox/error_text.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/mailbox_keys.h"
 #include "mailbox/mailbox_lists.h"
+#include "mailbox/session/mail_session.h"
 #include "mailbox/unified_inbox_merger.h"
-#include "foundation/session_store.h"
-#include "mail/protocol/services/imap_mail_service.h"
 
 #include <vector>
 
@@ -68,9 +69,7 @@ QCoro::Task<void> MailboxController::loadAllInboxes()
     const LoadTicket ticket = _beginViewSwitch();
     const int generation = ticket.generation;
     if (m_accounts.isEmpty()) {
-        QList<StoredAccount> read = co_await m_session.readAccounts();
-        if (!*alive || !_isCurrent(generation))
-            co_return;
+        const QList<StoredAccount> read = m_mail.accounts();
         if (!read.isEmpty()) {
             m_accounts = read;
             if (!m_selectedAccount)

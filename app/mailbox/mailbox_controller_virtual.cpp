@@ -1,10 +1,11 @@
 // The virtual views (Unread, Flagged, Pinned, Snoozed) and reloading the current view.
 #include "foundation/log.h"
+#include "foundation/session_store.h"
+#include "mail/protocol/services/imap_mail_service.h"
 #include "mailbox/error_text.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/mailbox_lists.h"
-#include "foundation/session_store.h"
-#include "mail/protocol/services/imap_mail_service.h"
+#include "mailbox/session/mail_session.h"
 
 #include <vector>
 
@@ -180,10 +181,9 @@ QCoro::Task<void> MailboxController::refresh()
 
 QCoro::Task<void> MailboxController::_refreshBody()
 {
-    auto alive = m_alive;
-    QList<StoredAccount> accounts = co_await m_session.readAccounts();
-    if (!*alive || m_disposed)
+    if (m_disposed)
         co_return;
+    const QList<StoredAccount> accounts = m_mail.accounts();
     if (!accounts.isEmpty()) {
         m_accounts = accounts;
         if (m_view == MailboxView::accountInbox || m_view == MailboxView::folder) {

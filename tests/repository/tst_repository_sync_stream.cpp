@@ -3,11 +3,10 @@
 // whose connection drops in the middle of it. Whole chunks already stored stay, the sync state does not
 // move until the range is complete, and the next sync picks up the rest.
 #include "foundation/localization.h"
-#include "mail/repository/mail_core.h"
 #include "mail/protocol/services/folder_sync_chunks.h"
 #include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/native_mail_engine.h"
+#include "mail/repository/mail_core.h"
 #include "support/run_task.h"
 #include "support/scripted_imap_server.h"
 
@@ -69,7 +68,6 @@ private:
     struct Client {
         QTemporaryDir dataDir;
         ImapMailService service;
-        NativeMailEngine engine{service};
         std::unique_ptr<MailCore> core;
         StoredAccount account;
         MailFolderItem inbox;
@@ -83,7 +81,7 @@ private:
 std::unique_ptr<TstRepositorySyncStream::Client> TstRepositorySyncStream::clientFor(quint16 port)
 {
     auto client = std::make_unique<Client>();
-    client->core = TestTask::run(MailCore::create(client->engine, client->dataDir.path()));
+    client->core = TestTask::run(MailCore::create(client->service, client->dataDir.path()));
     client->account.email = QStringLiteral("eva@vontari.test");
     client->account.mailPassword = QStringLiteral("secret-pass");
     client->account.imapHost = QStringLiteral("127.0.0.1");

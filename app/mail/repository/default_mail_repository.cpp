@@ -2,10 +2,10 @@
 
 #include "foundation/localization.h"
 #include "foundation/log.h"
-#include "mail/repository/mail_cache_rows.h"
-#include "mail/repository/task_time_limit.h"
 #include "mail/protocol/services/folder_sync_chunks.h"
 #include "mail/protocol/services/imap_mail_exception.h"
+#include "mail/repository/mail_cache_rows.h"
+#include "mail/repository/task_time_limit.h"
 
 #include <QHash>
 #include <QSet>
@@ -46,14 +46,15 @@ QString errorText(const std::exception_ptr &error)
 
 } // namespace
 
-DefaultMailRepository::DefaultMailRepository(NativeMailEngine &engine, MailLocalStore &store,
+DefaultMailRepository::DefaultMailRepository(ImapMailService &imap, MailLocalStore &store,
                                              std::chrono::milliseconds firstLoadTimeLimit)
-    : m_engine(engine), m_store(store), m_firstLoadLimit(firstLoadTimeLimit)
+    : m_imap(imap), m_store(store), m_firstLoadLimit(firstLoadTimeLimit)
 {}
 
 QCoro::Task<std::optional<MailboxLoadResult>>
 DefaultMailRepository::loadCachedInitialMailbox(StoredAccount account)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const QString accountId = account.email;
     const QList<CachedMailFolder> rows = co_await m_store.readFolders(accountId);
     if (rows.isEmpty())
@@ -70,6 +71,7 @@ DefaultMailRepository::loadCachedInitialMailbox(StoredAccount account)
 
 QCoro::Task<MailboxLoadResult> DefaultMailRepository::loadInitialMailbox(StoredAccount account)
 {
+    const WorkInFlight::Token work = m_work.begin();
     std::optional<MailboxLoadResult> cached = co_await loadCachedInitialMailbox(account);
     std::exception_ptr failure;
     try {
@@ -77,7 +79,7 @@ QCoro::Task<MailboxLoadResult> DefaultMailRepository::loadInitialMailbox(StoredA
             return ImapMailException(AppText::tr(QStringLiteral("Loading the mailbox took too long."),
                                                  QStringLiteral("Ngarkimi i kutisë postare zgjati shumë.")));
         };
-        QCoro::Task<MailboxLoadResult> load = m_engine.imapService().loadInitialMailbox(account);
+        QCoro::Task<MailboxLoadResult> load = m_imap.loadInitialMailbox(account);
         const std::chrono::milliseconds limit = m_firstLoadLimit;
         MailboxLoadResult fresh = co_await TaskTimeLimit::run(std::move(load), limit, onTimeout);
         co_await _cacheMailbox(account, fresh);
@@ -96,6 +98,7 @@ QCoro::Task<MailboxLoadResult> DefaultMailRepository::loadInitialMailbox(StoredA
 QCoro::Task<QList<MailMessageItem>>
 DefaultMailRepository::loadCachedFolder(StoredAccount account, MailFolderItem folder, qint64 offset)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const QString accountId = account.email;
     const QString path = folder.path();
     const qint64 limit = pageSize;
@@ -110,6 +113,7 @@ DefaultMailRepository::loadCachedFolder(StoredAccount account, MailFolderItem fo
 QCoro::Task<MailMessagePage> DefaultMailRepository::loadFolderPage(StoredAccount account,
                                                                    MailFolderItem folder, int page)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const int number = std::max(page, 1);
     const qint64 offset = static_cast<qint64>(number - 1) * pageSize;
     QList<MailMessageItem> cached = co_await loadCachedFolder(account, folder, offset);
@@ -119,8 +123,7 @@ QCoro::Task<MailMessagePage> DefaultMailRepository::loadFolderPage(StoredAccount
     }
     std::exception_ptr failure;
     try {
-        QList<MailMessageItem> fresh =
-            co_await m_engine.imapService().loadFolderPage(account, folder, number);
+        QList<MailMessageItem> fresh = co_await m_imap.loadFolderPage(account, folder, number);
         if (!fresh.isEmpty())
             co_await _saveDeltaMessages(account, folder, fresh);
         const bool hasMore = fresh.size() >= pageSize;
@@ -141,13 +144,13 @@ QCoro::Task<MailMessagePage> DefaultMailRepository::loadFolderPage(StoredAccount
 QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAccount account,
                                                                        MailFolderItem folder)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const QString accountId = account.email;
     const QString path = folder.path();
     const std::optional<MailSyncState> stored = co_await m_store.readSyncState(accountId, path);
     if (!stored) {
         const int firstPage = 1;
-        const FolderPageResult page =
-            co_await m_engine.imapService().loadSelectedFolderPage(account, folder, firstPage);
+        const FolderPageResult page = co_await m_imap.loadSelectedFolderPage(account, folder, firstPage);
         const QList<CachedMailMessage> rows =
             MailCacheRows::toCachedMessages(accountId, folder, page.messages, QDateTime::currentDateTime());
         co_await m_store.saveMessages(rows);
@@ -163,8 +166,7 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
     // merged into the cache a few chunks at a time (fewer, larger transactions write far less), one merge
     // running while the next batch is gathered, so neither side ever holds the whole range.
     auto chunks = std::make_shared<FolderSyncChunks>(syncChunksAhead);
-    QCoro::Task<void> fetching =
-        m_engine.imapService().syncFolderInChunks(account, folder, lastUid, uidValidity, chunks);
+    QCoro::Task<void> fetching = m_imap.syncFolderInChunks(account, folder, lastUid, uidValidity, chunks);
     std::optional<FolderSyncResult> plan;
     QList<MailMessageItem> inWindow;
     QList<CachedMailMessage> gathered;
@@ -279,6 +281,7 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
 QCoro::Task<MailMessageItem>
 DefaultMailRepository::fetchFullMessage(StoredAccount account, MailFolderItem folder, MailMessageItem item)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const std::optional<qint64> id = MailCacheRows::cacheIdOf(item);
     if (!id) {
         MailMessageItem same = item;
@@ -292,7 +295,7 @@ DefaultMailRepository::fetchFullMessage(StoredAccount account, MailFolderItem fo
         MailMessageItem merged = MailCacheRows::mergeCachedBody(item, *row);
         co_return merged;
     }
-    MailMessageItem fetched = co_await m_engine.fetchFullMessage(account, folder, item);
+    MailMessageItem fetched = co_await m_imap.fetchFullMessage(account, folder, item);
     const QList<MailMessageItem> one{fetched};
     const QList<CachedMailMessage> rows =
         MailCacheRows::toCachedMessages(accountId, folder, one, QDateTime::currentDateTime());

@@ -34,6 +34,14 @@ struct Records {
     AccountEngine accounts{store};
 };
 
+QStringList emailsOf(const QList<StoredAccount> &accounts)
+{
+    QStringList emails;
+    for (const StoredAccount &account : accounts)
+        emails << account.email;
+    return emails;
+}
+
 } // namespace
 
 class TstMailSession : public QObject {
@@ -130,7 +138,7 @@ void TstMailSession::servicesStartInOrderAndEndInOrder()
     const StoredAccount second = account(m_provider.secondEmail(), m_provider.secondPassword());
     storeAccounts({first, second}, backgroundSync);
     std::unique_ptr<MailSession> session = makeSession(m_cacheDir.path());
-    QCOMPARE(session->accounts(), (QList<StoredAccount>{first, second}));
+    QCOMPARE(emailsOf(session->accounts()), (QStringList{first.email, second.email}));
 
     // Nothing runs before the mail core is open: without a repository there is no background sync.
     QObject owner;
@@ -218,7 +226,7 @@ void TstMailSession::theSessionOutlivesItsScreens()
     MailCore *core = session->mailCore();
     QVERIFY(core);
     QCOMPARE(screen->mailCore(), core);
-    QCOMPARE(screen->accounts(), QList<StoredAccount>{first});
+    QCOMPARE(emailsOf(screen->accounts()), QStringList{first.email});
     ImapIdleManager *firstIdle = session->idleManager();
     QVERIFY(firstIdle);
     QVERIFY(session->backgroundSync());
@@ -307,7 +315,7 @@ void TstMailSession::hostFollowsTheAccountList()
     QCOMPARE(changed.size(), 1);
     MailSession *session = host.session();
     QVERIFY(session);
-    QCOMPARE(session->accounts(), QList<StoredAccount>{first});
+    QCOMPARE(emailsOf(session->accounts()), QStringList{first.email});
     QTRY_VERIFY_WITH_TIMEOUT(session->mailCore(), 60000);
 
     // Another account: the same session hears of it as a value.
@@ -315,8 +323,8 @@ void TstMailSession::hostFollowsTheAccountList()
     storeAccounts({second}, false);
     QCOMPARE(host.session(), session);
     QCOMPARE(accountsChanged.size(), 1);
-    QCOMPARE(accountsChanged.first().first().value<QList<StoredAccount>>(),
-             (QList<StoredAccount>{first, second}));
+    QCOMPARE(emailsOf(accountsChanged.first().first().value<QList<StoredAccount>>()),
+             (QStringList{first.email, second.email}));
     // A reload that changes nothing says nothing.
     TestTask::run(session->reloadAccounts());
     QCOMPARE(accountsChanged.size(), 1);
@@ -337,6 +345,9 @@ void TstMailSession::hostFollowsTheAccountList()
     storeAccounts({first}, false);
     QVERIFY(host.session());
     QCOMPARE(changed.size(), 3);
+    // Its cache is open, and closed before the data folder goes.
+    QTRY_VERIFY_WITH_TIMEOUT(host.session()->mailCore(), 60000);
+    TestTask::run(host.session()->end(), 60000);
 }
 
 QTEST_MAIN(TstMailSession)

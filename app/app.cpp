@@ -1,11 +1,12 @@
 #include "app.h"
 
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/account/account_engine.h"
 #include "foundation/log.h"
 #include "foundation/secure_store.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
-#include "features/shell/vontari_mail_app.h"
+#include "mailbox/session/mail_session_host.h"
 
 #include <QLocale>
 #include <QQmlComponent>
@@ -21,6 +22,10 @@ AppServices::AppServices(AppConfig config, std::unique_ptr<SecureStore> secureSt
     m_sessionStore = std::make_unique<SessionStore>(*m_secureStore, *m_mirror);
     m_apiClient = std::make_unique<ApiClient>(m_config, *m_sessionStore, *m_secureStore);
     m_accountEngine = std::make_unique<AccountEngine>(*m_sessionStore);
+    MailSession::Settings mail;
+    mail.dataDir = m_config.dataDir;
+    mail.extraCaFile = m_config.extraCaCerts;
+    m_mailSessions = std::make_unique<MailSessionHost>(*m_accountEngine, *m_secureStore, mail);
 }
 
 AppServices::~AppServices() = default;

@@ -9,6 +9,7 @@
 
 class AccountEngine;
 class AccountMirror;
+class MailSessionHost;
 class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
@@ -18,7 +19,8 @@ class SessionStore;
 class VontariMailApp;
 
 // The long-lived services of the process, created once at start-up and never replaced; the root screen
-// owns them until exit (parented to the QML engine).
+// owns them until exit (parented to the QML engine). The user's mail session lives in mailSessions()
+// while an account exists.
 class AppServices : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
     SessionStore &sessionStore() { return *m_sessionStore; }
     ApiClient &apiClient() { return *m_apiClient; }
     AccountEngine &accountEngine() { return *m_accountEngine; }
+    MailSessionHost &mailSessions() { return *m_mailSessions; }
 
 private:
     AppConfig m_config;
@@ -38,6 +41,7 @@ private:
     std::unique_ptr<SessionStore> m_sessionStore;
     std::unique_ptr<ApiClient> m_apiClient;
     std::unique_ptr<AccountEngine> m_accountEngine;
+    std::unique_ptr<MailSessionHost> m_mailSessions;
 };
 
 // Starts compiling the root screen `Main.qml`, and every screen it names, on the engine's loader thread.

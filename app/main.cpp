@@ -103,6 +103,7 @@ QCoro::Task<void> startApplication(AppEntryContext context)
 
     auto *app = new VontariMailApp(services->sessionStore(), services->apiClient(), services->accountEngine(),
                                    systemLanguageCode(), services);
+    app->setMailSessions(&services->mailSessions());
     app->setSystemDark(SystemThemeWatcher::systemPrefersDark());
     new SystemThemeWatcher(*app, app);
     QObject::connect(app, &VontariMailApp::openUrlRequested, app,

@@ -12,14 +12,13 @@
 #include "maildir_corpus.h"
 
 #include "foundation/localization.h"
-#include "mail/sync/background/background_sync_scheduler.h"
-#include "mail/repository/mail_core.h"
-#include "mail/sync/realtime/imap_idle_manager.h"
-#include "mail/sync/realtime/realtime_mail_coordinator.h"
 #include "mail/protocol/services/imap_connection.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/mail_worker_pool.h"
-#include "mail/protocol/services/native_mail_engine.h"
+#include "mail/repository/mail_core.h"
+#include "mail/sync/background/background_sync_scheduler.h"
+#include "mail/sync/realtime/imap_idle_manager.h"
+#include "mail/sync/realtime/realtime_mail_coordinator.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -112,9 +111,8 @@ bool IdleRun::run(int messages, Figures &figures)
     m_account = m_provider.account();
     const QString ca = m_provider.fixture().caFile();
     ImapMailService service(ca);
-    NativeMailEngine engine(service);
     QTemporaryDir dataDir;
-    std::unique_ptr<MailCore> core = TestTask::run(MailCore::create(engine, dataDir.path()));
+    std::unique_ptr<MailCore> core = TestTask::run(MailCore::create(service, dataDir.path()));
     m_core = core.get();
     const MailboxLoadResult first = TestTask::run(core->repository().loadInitialMailbox(m_account), 60000);
     m_inbox = first.inbox;

@@ -15,9 +15,8 @@
 #include "process_memory.h"
 
 #include "foundation/localization.h"
-#include "mail/repository/mail_core.h"
 #include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/native_mail_engine.h"
+#include "mail/repository/mail_core.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -86,9 +85,8 @@ int runChild()
 {
     const StoredAccount account = childAccount();
     ImapMailService service(qEnvironmentVariable("BENCH_CA"));
-    NativeMailEngine engine(service);
     const QString dataDir = qEnvironmentVariable("BENCH_DATA_DIR");
-    std::unique_ptr<MailCore> core = TestTask::run(MailCore::create(engine, dataDir));
+    std::unique_ptr<MailCore> core = TestTask::run(MailCore::create(service, dataDir));
     const std::optional<MailboxLoadResult> cached =
         TestTask::run(core->repository().loadCachedInitialMailbox(account));
     if (!cached) {
@@ -178,8 +176,7 @@ int main(int argc, char **argv)
     MailFolderItem inbox;
     {
         ImapMailService service(ca);
-        NativeMailEngine engine(service);
-        std::unique_ptr<MailCore> core = TestTask::run(MailCore::create(engine, dataDir.path()));
+        std::unique_ptr<MailCore> core = TestTask::run(MailCore::create(service, dataDir.path()));
         const MailboxLoadResult first = TestTask::run(core->repository().loadInitialMailbox(account), 120000);
         const std::optional<MailSyncState> state =
             TestTask::run(core->localStore().readSyncState(account.email, first.inbox.path()));

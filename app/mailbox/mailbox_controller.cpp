@@ -1,26 +1,23 @@
 #include "mailbox/mailbox_controller.h"
 
 #include "foundation/log.h"
-#include "mail/sync/background/background_sync_scheduler.h"
+#include "foundation/uncaught_errors.h"
+#include "mail/protocol/services/imap_mail_service.h"
 #include "mail/repository/mail_core.h"
+#include "mail/sync/background/background_sync_scheduler.h"
 #include "mail/sync/realtime/imap_idle_manager.h"
 #include "mail/sync/realtime/realtime_mail_coordinator.h"
 #include "mailbox/mailbox_keys.h"
 #include "mailbox/mailbox_lists.h"
-#include "mailbox/retired_mail_core.h"
+#include "mailbox/session/mail_session.h"
 #include "mailbox/unified_inbox_merger.h"
-#include "foundation/uncaught_errors.h"
-#include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/native_mail_engine.h"
 
 #include <algorithm>
 
-MailboxController::MailboxController(SessionStore &session, SecureStore &secureStore, ApiClient *api,
-                                     QString dataDir, ImapMailService &imap, ImapIdleSettings idleSettings,
-                                     Clock clock, QObject *parent)
-    : QObject(parent), m_session(session), m_secureStore(secureStore), m_api(api),
-      m_dataDir(std::move(dataDir)), m_imap(imap), m_idleSettings(std::move(idleSettings)),
-      m_clock(std::move(clock)), m_engine(std::make_unique<NativeMailEngine>(imap))
+MailboxController::MailboxController(SessionStore &session, MailSession &mail, ApiClient *api, Clock clock,
+                                     QObject *parent)
+    : QObject(parent), m_session(session), m_mail(mail), m_api(api), m_imap(mail.imap()),
+      m_clock(std::move(clock))
 {
     m_snoozeTimer.setInterval(std::chrono::seconds(60));
     connect(&m_snoozeTimer, &QTimer::timeout, this,
@@ -32,10 +29,26 @@ MailboxController::~MailboxController()
 {
     dispose();
     *m_alive = false;
-    m_idle.reset();
-    m_scheduler.reset();
-    m_realtime.reset();
-    RetiredMailCore::keepUntilExit(std::move(m_mailCore), std::move(m_engine));
+}
+
+MailCore *MailboxController::mailCore() const
+{
+    return m_mail.mailCore();
+}
+
+BackgroundSyncScheduler *MailboxController::backgroundSync() const
+{
+    return m_mail.backgroundSync();
+}
+
+RealtimeMailCoordinator *MailboxController::realtimeCoordinator() const
+{
+    return m_mail.realtimeCoordinator();
+}
+
+ImapIdleManager *MailboxController::idleManager() const
+{
+    return m_mail.idleManager();
 }
 
 QDateTime MailboxController::now() const

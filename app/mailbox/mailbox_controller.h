@@ -8,7 +8,6 @@
 #include "mail/protocol/records/mail_message_item.h"
 #include "mail/protocol/services/imap_results.h"
 #include "mail/sync/background/background_sync_result.h"
-#include "mail/sync/realtime/imap_idle_settings.h"
 #include "mailbox/mailbox_view.h"
 #include "mailbox/marks/local_marks.h"
 #include "mailbox/seams/compose_hooks.h"
@@ -47,9 +46,8 @@ class ImapIdleManager;
 class ImapMailService;
 class MailCore;
 class MailRepository;
-class NativeMailEngine;
+class MailSession;
 class RealtimeMailCoordinator;
-class SecureStore;
 class SessionStore;
 class SqliteMailLocalStore;
 
@@ -57,9 +55,9 @@ class SqliteMailLocalStore;
 // (MailboxViews over a MailboxSource and the AccountMailboxes), the local marks (LocalMarks), background
 // sync results and unread counts (SyncResultApplier, UnreadCounts), search (MailboxSearch), and the seams
 // where notifications (MailNotificationSink), compose (ComposeHooks), message actions (MessageListEdits)
-// and settings (SettingsListener) join. It also runs the per-user mail machinery (mail core, background
-// sync, realtime coordinator, IDLE) from initialize() to dispose() and opens messages in the reading pane.
-// Lives on the UI thread.
+// and settings (SettingsListener) join. It works over the user's mail session (accounts, mail core, IMAP
+// service), runs the session's background services (background sync, realtime coordinator, IDLE) from
+// initialize() to dispose() and opens messages in the reading pane. Lives on the UI thread.
 class MailboxController : public QObject,
                           public MailboxAccountList,
                           public MessageListEdits,
@@ -74,22 +72,22 @@ public:
     // Older pages are requested when the list has at most this many pixels left below the viewport.
     static constexpr double olderPageThreshold = MailboxViews::olderPageThreshold;
 
-    // session, secureStore (sync preferences) and imap must outlive the controller. api may be null
-    // (then signing out skips the provider call). dataDir holds the SQLite cache ("mail_core/...");
-    // an empty dataDir means no cache: every view then reads the server directly. idleSettings
-    // configures the IDLE connections (extra CA, timers). clock gives the current local time (snoozes,
-    // seen overrides); empty means QDateTime::currentDateTime.
-    MailboxController(SessionStore &session, SecureStore &secureStore, ApiClient *api, QString dataDir,
-                      ImapMailService &imap, ImapIdleSettings idleSettings = {}, Clock clock = {},
+    // session (the stored preferences) and mail (the user's mail session: accounts, mail core, IMAP
+    // service, background services) must outlive the controller. api may be null (then signing out skips
+    // the provider call). clock gives the current local time (snoozes, seen overrides); empty means
+    // QDateTime::currentDateTime.
+    MailboxController(SessionStore &session, MailSession &mail, ApiClient *api, Clock clock = {},
                       QObject *parent = nullptr);
     ~MailboxController() override;
 
     // ---- lifecycle -------------------------------------------------------------------------------------
 
-    // The start order: mail core, blocked senders, accounts, preferences, pinned, snoozed, notifications,
-    // snooze timer, All Inboxes, notification baseline, background sync, realtime coordinator, IDLE.
+    // The start order: the session's mail core, blocked senders, accounts, preferences, pinned, snoozed,
+    // notifications, snooze timer, All Inboxes, notification baseline, background sync, realtime
+    // coordinator, IDLE.
     QCoro::Task<void> initialize();
-    // Stops every timer and service in order; the controller is inert afterwards. Idempotent.
+    // Stops every timer and the session's services in order; the controller is inert afterwards.
+    // Idempotent.
     void dispose();
     bool isDisposed() const { return m_disposed; }
     // The app entered (true) or left (false) the foreground.
@@ -170,11 +168,11 @@ public:
     QList<StoredAccount> currentAccounts() const override { return m_accounts; }
     QCoro::Task<QList<StoredAccount>> rereadAccounts() override;
 
-    // Owned services; null while not running.
-    MailCore *mailCore() const { return m_mailCore.get(); }
-    BackgroundSyncScheduler *backgroundSync() const { return m_scheduler.get(); }
-    RealtimeMailCoordinator *realtimeCoordinator() const { return m_realtime.get(); }
-    ImapIdleManager *idleManager() const { return m_idle.get(); }
+    // The session's services; null while not running.
+    MailCore *mailCore() const;
+    BackgroundSyncScheduler *backgroundSync() const;
+    RealtimeMailCoordinator *realtimeCoordinator() const;
+    ImapIdleManager *idleManager() const;
 
     // ---- views -----------------------------------------------------------------------------------------
 
@@ -281,7 +279,6 @@ private:
     void _dropAccountData(const QString &address);
 
     // orchestration
-    QCoro::Task<void> _createMailCore();
     QCoro::Task<void> _startBackgroundSync();
     struct ScreenPreferences {
         SwipePreferences swipe;
@@ -316,7 +313,6 @@ private:
                                                   QString text);
 
     // background work nobody awaits; failures are logged
-    QCoro::Task<void> _syncNowAction();
     QCoro::Task<void> _requestImmediateSync();
     QCoro::Task<void> _clearAccountCache(QString address);
     QCoro::Task<void> _keepOnlyAccounts(QStringList addresses);
@@ -329,19 +325,12 @@ private:
     static QCoro::Task<void> _yieldToEventLoop();
 
     SessionStore &m_session;
-    SecureStore &m_secureStore;
+    MailSession &m_mail;
     ApiClient *m_api;
-    QString m_dataDir;
-    ImapMailService &m_imap;
-    ImapIdleSettings m_idleSettings;
+    ImapMailService &m_imap; // the session's
     Clock m_clock;
     QPointer<QWindow> m_appWindow;
 
-    std::unique_ptr<NativeMailEngine> m_engine;
-    std::unique_ptr<MailCore> m_mailCore;
-    std::unique_ptr<BackgroundSyncScheduler> m_scheduler;
-    std::unique_ptr<RealtimeMailCoordinator> m_realtime;
-    std::unique_ptr<ImapIdleManager> m_idle;
     QTimer m_snoozeTimer;
     // Cleared on destruction; coroutines suspended in an await check it before touching the controller.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -71,7 +71,7 @@ QCoro::Task<void> MailboxController::openMessageByKey(QString key)
         co_return;
     std::optional<MailMessageItem> message = m_mailboxes.inboxMessage(account->email, *uid);
     if (!message) {
-        if (m_realtime)
+        if (realtimeCoordinator())
             UncaughtErrors::runDetached(_requestImmediateSync());
         for (int attempt = 0; attempt < lookAgainTimes && !message; ++attempt) {
             const std::chrono::milliseconds delay = lookAgainEvery;

@@ -1,32 +1,19 @@
-// Start and stop of the per-user mail machinery and the account-level actions.
+// The screen's start and stop over the user's mail session, and the account-level actions.
 #include "foundation/api_client.h"
 #include "foundation/log.h"
-#include "mail/sync/background/background_sync_scheduler.h"
+#include "foundation/session_store.h"
+#include "foundation/uncaught_errors.h"
+#include "mail/protocol/services/imap_mail_service.h"
 #include "mail/repository/mail_core.h"
+#include "mail/sync/background/background_sync_scheduler.h"
 #include "mail/sync/realtime/imap_idle_manager.h"
 #include "mail/sync/realtime/realtime_mail_coordinator.h"
 #include "mailbox/error_text.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/new_mail_detector.h"
-#include "foundation/session_store.h"
-#include "mail/sync/preferences/sync_preferences_store.h"
-#include "foundation/uncaught_errors.h"
-#include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/native_mail_engine.h"
+#include "mailbox/session/mail_session.h"
 
 #include <utility>
-
-namespace {
-
-QCoro::Task<void> ignoreSyncError(StoredAccount account, std::exception_ptr error)
-{
-    // Background failures are not shown on the mailbox screen.
-    logLine("vontari.mailbox", QStringLiteral("background sync of an account failed: ") + errorTextOf(error));
-    Q_UNUSED(account);
-    co_return;
-}
-
-} // namespace
 
 QCoro::Task<void> MailboxController::initialize()
 {
@@ -37,22 +24,19 @@ QCoro::Task<void> MailboxController::initialize()
     // Each stored record is its own keyring round trip: all of them are under way while the mail core
     // opens, and are taken in order below.
     auto blockedRead = m_session.readBlockedSenders();
-    auto accountsRead = m_session.readAccounts();
     auto preferencesRead = _readScreenPreferences();
     auto snoozedRead = m_session.readSnoozedMessages();
-    co_await _createMailCore();
+    co_await m_mail.openMailCore();
     if (!*alive || m_disposed)
         co_return;
     QSet<QString> blocked = co_await std::move(blockedRead);
     if (!*alive || m_disposed)
         co_return;
     m_syncResults.setBlockedSenders(blocked);
-    QList<StoredAccount> accounts = co_await std::move(accountsRead);
-    if (!*alive || m_disposed)
-        co_return;
+    const QList<StoredAccount> accounts = m_mail.accounts();
     if (!accounts.isEmpty() && _localStore()) {
         QStringList addresses;
-        for (const StoredAccount &account : std::as_const(accounts))
+        for (const StoredAccount &account : accounts)
             addresses << account.email;
         UncaughtErrors::runDetached(_keepOnlyAccounts(addresses));
     }
@@ -98,12 +82,7 @@ void MailboxController::dispose()
     m_snoozeTimer.stop();
     m_compose->stop();
     // Pending delete timers belong to the message actions and stop with them.
-    if (m_realtime)
-        m_realtime->dispose();
-    if (m_scheduler)
-        m_scheduler->dispose();
-    if (m_idle)
-        m_idle->dispose();
+    m_mail.stopServices(this);
 }
 
 void MailboxController::setForeground(bool foreground)
@@ -111,35 +90,12 @@ void MailboxController::setForeground(bool foreground)
     if (m_disposed)
         return;
     m_foreground = foreground;
-    if (m_scheduler)
-        m_scheduler->setForeground(foreground);
-    if (m_idle)
-        m_idle->setForeground(foreground);
+    m_mail.setForeground(foreground);
     if (!foreground)
         return;
-    if (m_realtime)
+    if (realtimeCoordinator())
         UncaughtErrors::runDetached(_requestImmediateSync());
     _updateAppBadge();
-}
-
-QCoro::Task<void> MailboxController::_createMailCore()
-{
-    auto alive = m_alive;
-    if (m_dataDir.isEmpty()) {
-        logLine("vontari.mailbox", QStringLiteral("no data folder: the mailbox reads the server directly"));
-        co_return;
-    }
-    try {
-        const QString dataDir = m_dataDir;
-        std::unique_ptr<MailCore> core = co_await MailCore::create(*m_engine, dataDir);
-        if (!*alive)
-            co_return;
-        m_mailCore = std::move(core);
-    } catch (...) {
-        // Without the cache every view reads the server through the IMAP service.
-        logLine("vontari.mailbox", QStringLiteral("the mail cache could not be opened: ") +
-                                       errorTextOf(std::current_exception()));
-    }
 }
 
 QCoro::Task<void> MailboxController::_keepOnlyAccounts(QStringList addresses)
@@ -155,84 +111,28 @@ QCoro::Task<void> MailboxController::_keepOnlyAccounts(QStringList addresses)
 
 QCoro::Task<void> MailboxController::_startBackgroundSync()
 {
-    auto alive = m_alive;
     if (!_repository() || m_disposed)
         co_return;
-    SyncPreferencesStore store(m_secureStore);
-    const SyncPreferences preferences = co_await store.read();
-    if (!*alive || m_disposed || !_repository())
-        co_return;
-    if (m_scheduler) {
-        m_scheduler->dispose();
-        m_scheduler.release()->deleteLater();
-    }
-    if (!preferences.backgroundSync)
-        co_return;
-    m_scheduler = std::make_unique<BackgroundSyncScheduler>(
-        [this] { return m_accounts; }, BackgroundSyncScheduler::backgroundIntervalFor(preferences),
-        BackgroundSyncScheduler::foregroundIntervalFor(preferences), &ignoreSyncError,
-        [this](BackgroundSyncResult result) { return applyBackgroundSyncResult(std::move(result)); },
-        *_repository());
-    m_scheduler->setForeground(m_foreground);
-    m_scheduler->start();
+    co_await m_mail.startBackgroundSync(
+        this, [this](BackgroundSyncResult result) { return applyBackgroundSyncResult(std::move(result)); });
 }
 
 void MailboxController::_startRealtimeCoordinator()
 {
-    if (m_disposed)
-        return;
-    if (m_realtime) {
-        m_realtime->dispose();
-        m_realtime.release()->deleteLater();
-    }
-    m_realtime = std::make_unique<RealtimeMailCoordinator>([this] { return _syncNowAction(); });
-}
-
-QCoro::Task<void> MailboxController::_syncNowAction()
-{
-    if (m_scheduler && !m_disposed)
-        co_await m_scheduler->syncNow();
+    if (!m_disposed)
+        m_mail.startRealtimeCoordinator(this);
 }
 
 QCoro::Task<void> MailboxController::_requestImmediateSync()
 {
-    try {
-        if (m_realtime && !m_disposed)
-            co_await m_realtime->requestSync(true);
-    } catch (...) {
-        logLine("vontari.mailbox",
-                QStringLiteral("sync on resume failed: ") + errorTextOf(std::current_exception()));
-    }
+    if (!m_disposed)
+        co_await m_mail.requestImmediateSync();
 }
 
 QCoro::Task<void> MailboxController::_startImapIdle()
 {
-    auto alive = m_alive;
-    if (m_disposed)
-        co_return;
-    if (m_idle) {
-        m_idle->dispose();
-        m_idle.release()->deleteLater();
-    }
-    m_idle = std::make_unique<ImapIdleManager>([this] { return m_accounts; },
-                                               [](const StoredAccount &, const QString &) {},
-                                               [this](const ImapIdleEvent &) {
-                                                   if (m_realtime && !m_disposed)
-                                                       UncaughtErrors::runDetached(m_realtime->requestSync());
-                                               },
-                                               m_idleSettings);
-    // A new manager is in the foreground; telling it so would start a second round of connections beside
-    // the one start() opens account by account.
-    if (!m_foreground)
-        m_idle->setForeground(false);
-    ImapIdleManager *manager = m_idle.get();
-    try {
-        co_await manager->start();
-    } catch (...) {
-        if (*alive)
-            logLine("vontari.mailbox",
-                    QStringLiteral("IDLE start failed: ") + errorTextOf(std::current_exception()));
-    }
+    if (!m_disposed)
+        co_await m_mail.startImapIdle(this);
 }
 
 void MailboxController::_startSnoozeTimer()
@@ -331,16 +231,10 @@ QCoro::Task<void> MailboxController::accountsAdded()
     QSet<QString> known;
     for (const StoredAccount &account : std::as_const(m_accounts))
         known.insert(account.identity());
-    QList<StoredAccount> accounts = co_await m_session.readAccounts();
+    co_await m_mail.reloadAccounts();
     if (!*alive || m_disposed)
         co_return;
-    if (accounts.isEmpty()) {
-        std::optional<StoredAccount> active = co_await m_session.readActiveAccount();
-        if (!*alive || m_disposed)
-            co_return;
-        if (active)
-            accounts << *active;
-    }
+    const QList<StoredAccount> accounts = m_mail.accounts();
     _forgetRemovedAccounts(accounts);
     m_accounts = accounts;
     emit accountsChanged();
@@ -368,9 +262,10 @@ QCoro::Task<void> MailboxController::reloadAccountsAfterSettings()
     auto alive = m_alive;
     if (m_disposed)
         co_return;
-    QList<StoredAccount> accounts = co_await m_session.readAccounts();
+    co_await m_mail.reloadAccounts();
     if (!*alive || m_disposed)
         co_return;
+    const QList<StoredAccount> accounts = m_mail.accounts();
     QSet<QString> blocked = co_await m_session.readBlockedSenders();
     if (!*alive || m_disposed)
         co_return;
@@ -393,10 +288,7 @@ QCoro::Task<void> MailboxController::reloadAccountsAfterSettings()
     emit preferencesChanged();
 
     if (m_accounts.isEmpty()) {
-        if (m_scheduler) {
-            m_scheduler->dispose();
-            m_scheduler.release()->deleteLater();
-        }
+        m_mail.stopBackgroundSync(this);
         emit loggedOut();
         co_return;
     }

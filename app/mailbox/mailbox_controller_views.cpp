@@ -6,6 +6,7 @@
 #include "mail/repository/mail_core.h"
 #include "mail/repository/mail_repository.h"
 #include "mailbox/mailbox_controller.h"
+#include "mailbox/session/mail_session.h"
 
 void MailboxController::_wireParts()
 {
@@ -22,11 +23,9 @@ void MailboxController::_wireParts()
 
 QCoro::Task<QList<StoredAccount>> MailboxController::rereadAccounts()
 {
-    auto alive = m_alive;
-    QList<StoredAccount> read = co_await m_session.readAccounts();
-    if (!*alive || m_disposed)
-        co_return QList<StoredAccount>();
-    if (!read.isEmpty()) {
+    // The account engine owns the list and the session hands it on: nothing is read from the keyring here.
+    const QList<StoredAccount> read = m_disposed ? QList<StoredAccount>() : m_mail.accounts();
+    if (!read.isEmpty() && read != m_accounts) {
         m_accounts = read;
         emit accountsChanged();
     }
@@ -46,12 +45,14 @@ std::optional<StoredAccount> MailboxController::_accountFor(const QString &addre
 
 MailRepository *MailboxController::_repository() const
 {
-    return m_mailCore ? &m_mailCore->repository() : nullptr;
+    MailCore *core = m_mail.mailCore();
+    return core ? &core->repository() : nullptr;
 }
 
 SqliteMailLocalStore *MailboxController::_localStore() const
 {
-    return m_mailCore ? &m_mailCore->localStore() : nullptr;
+    MailCore *core = m_mail.mailCore();
+    return core ? &core->localStore() : nullptr;
 }
 
 void MailboxController::_mailboxStored(const QString &address, const QList<MailFolderItem> &folders)

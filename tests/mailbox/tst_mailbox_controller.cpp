@@ -1,18 +1,20 @@
 // MailboxController against the demo provider's Dovecot with a real SQLite cache: All Inboxes from the
 // cache then the server with two accounts, paging, stale results, offline behaviour, opening a message,
 // background sync results and the account-level actions.
+#include "foundation/account/account_engine.h"
 #include "foundation/desktop/desktop_bridge.h"
 #include "foundation/desktop/desktop_channel.h"
 #include "foundation/localization.h"
-#include "mail/sync/background/background_sync_scheduler.h"
+#include "foundation/session_store.h"
+#include "foundation/storage/account_mirror.h"
+#include "mail/protocol/services/imap_mail_service.h"
 #include "mail/repository/mail_core.h"
+#include "mail/sync/background/background_sync_scheduler.h"
+#include "mail/sync/preferences/sync_preferences_store.h"
 #include "mail/sync/realtime/imap_idle_manager.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/mailbox_keys.h"
-#include "foundation/session_store.h"
-#include "foundation/storage/account_mirror.h"
-#include "mail/sync/preferences/sync_preferences_store.h"
-#include "mail/protocol/services/imap_mail_service.h"
+#include "mailbox/session/mail_session.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -75,12 +77,23 @@ public:
 
 } // namespace
 
-// One signed-in user: a secure store, the account mirror and the session store with the given accounts.
+// One signed-in user: a secure store, the account mirror, the session store with the given accounts, the
+// account engine and, once a controller is made, the mail session over one data folder.
 struct UserSession {
     QTemporaryDir home;
     MemorySecureStore secure;
     AccountMirror mirror{[this] { return home.path(); }};
     SessionStore store{secure, mirror};
+    AccountEngine accounts{store};
+    std::unique_ptr<MailSession> mail;
+
+    // Ends the mail session (its work under way finishes first), then lets it go.
+    void end()
+    {
+        if (mail)
+            TestTask::run(mail->end(), 120000);
+        mail.reset();
+    }
 };
 
 class TstMailboxController : public QObject {
@@ -135,11 +148,15 @@ void TstMailboxController::initTestCase()
 
 void TstMailboxController::cleanupTestCase()
 {
+    if (m_session)
+        m_session->end();
     m_session.reset();
 }
 
 void TstMailboxController::init()
 {
+    if (m_session)
+        m_session->end();
     SessionStore::forgetRememberedAccounts();
     m_session = std::make_unique<UserSession>();
     m_now = QDateTime::currentDateTime();
@@ -179,10 +196,15 @@ std::unique_ptr<MailboxController> TstMailboxController::makeController(const QL
         TestTask::run(m_session->store.saveAccount(a));
     SyncPreferencesStore preferences(m_session->secure);
     TestTask::run(preferences.save(SyncPreferences().copyWith(backgroundSync)));
-    ImapIdleSettings idle;
-    idle.extraCaFile = m_provider.caFile();
-    return std::make_unique<MailboxController>(m_session->store, m_session->secure, nullptr, dataDir, *m_imap,
-                                               idle, [this] { return m_now; });
+    TestTask::run(m_session->accounts.reload());
+    if (!m_session->mail) {
+        MailSession::Settings settings;
+        settings.dataDir = dataDir;
+        settings.extraCaFile = m_provider.caFile();
+        m_session->mail = std::make_unique<MailSession>(m_session->accounts, m_session->secure, settings);
+    }
+    return std::make_unique<MailboxController>(m_session->store, *m_session->mail, nullptr,
+                                               [this] { return m_now; });
 }
 
 QSet<qint64> TstMailboxController::unreadUidsOnServer(const StoredAccount &account)

@@ -1,6 +1,7 @@
 // A message deleted on the server while the user opens it, against the demo provider's Dovecot: the IMAP
 // service reports it as a failure of kind messageGone, and the mailbox recognises that kind (in either
 // language): the row goes away and the list is refreshed, with no error shown.
+#include "foundation/account/account_engine.h"
 #include "foundation/localization.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
@@ -9,6 +10,7 @@
 #include "mail/protocol/services/mail_worker_pool.h"
 #include "mail/sync/preferences/sync_preferences_store.h"
 #include "mailbox/mailbox_controller.h"
+#include "mailbox/session/mail_session.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -122,10 +124,15 @@ void TstMessageGone::deletedWhileOpening()
     TestTask::run(store.saveAccount(account()));
     SyncPreferencesStore preferences(secure);
     TestTask::run(preferences.save(SyncPreferences().copyWith(false)));
-    // The push connection cannot verify the server without the test CA: nothing but opening the message can
-    // notice that it was deleted.
-    ImapIdleSettings idle;
-    auto controller = std::make_unique<MailboxController>(store, secure, nullptr, data.path(), *m_imap, idle,
+    // Background sync is off, so a change IDLE sees syncs nothing: only opening the message can notice that
+    // it was deleted.
+    AccountEngine accounts{store};
+    TestTask::run(accounts.reload());
+    MailSession::Settings settings;
+    settings.dataDir = data.path();
+    settings.extraCaFile = m_provider.caFile();
+    MailSession session(accounts, secure, settings);
+    auto controller = std::make_unique<MailboxController>(store, session, nullptr,
                                                           [] { return QDateTime::currentDateTime(); });
     TestTask::run(controller->initialize(), 120000);
 
@@ -159,7 +166,8 @@ void TstMessageGone::deletedWhileOpening()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!listed(), 60000);
     QVERIFY2(snacks.isEmpty(), snacks.isEmpty() ? "" : qPrintable(snacks.first().first().toString()));
-    controller->dispose();
+    controller.reset();
+    TestTask::run(session.end(), 120000);
 }
 
 QTEST_GUILESS_MAIN(TstMessageGone)

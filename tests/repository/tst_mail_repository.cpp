@@ -4,7 +4,6 @@
 #include "foundation/localization.h"
 #include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/native_mail_engine.h"
 #include "mail/repository/mail_cache_rows.h"
 #include "mail/repository/mail_core.h"
 #include "mailbox/mail_error_text.h"
@@ -63,7 +62,6 @@ private:
 
     DemoProviderFixture m_provider;
     std::unique_ptr<ImapMailService> m_service;
-    std::unique_ptr<NativeMailEngine> m_engine;
     QTemporaryDir m_dataDir;
     std::unique_ptr<MailCore> m_core;
     quint16 m_closedPort = 0;
@@ -77,8 +75,7 @@ void TstMailRepository::initTestCase()
     QVERIFY(m_dataDir.isValid());
     QVERIFY2(m_provider.start(80), qPrintable(m_provider.errorString()));
     m_service = std::make_unique<ImapMailService>(m_provider.caFile());
-    m_engine = std::make_unique<NativeMailEngine>(*m_service);
-    m_core = TestTask::run(MailCore::create(*m_engine, m_dataDir.path()));
+    m_core = TestTask::run(MailCore::create(*m_service, m_dataDir.path()));
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     m_closedPort = probe.serverPort();
@@ -181,7 +178,7 @@ void TstMailRepository::slowServerRunsIntoFirstLoadLimit()
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
     StoredAccount stalled = account();
     stalled.imapPort = silent.serverPort();
-    DefaultMailRepository quick(*m_engine, store(), std::chrono::milliseconds(300));
+    DefaultMailRepository quick(*m_service, store(), std::chrono::milliseconds(300));
     const MailboxLoadResult result = TestTask::run(quick.loadInitialMailbox(stalled), 60000);
     const std::optional<MailboxLoadResult> cached =
         TestTask::run(repository().loadCachedInitialMailbox(account()));

@@ -3,12 +3,11 @@
 // cache holds for it (headers only, or a body); only a message without attachments whose body is cached
 // is answered from the cache (checked with an unreachable server).
 #include "foundation/localization.h"
-#include "mail/repository/mail_cache_rows.h"
-#include "mail/repository/mail_core.h"
 #include "mail/protocol/services/imap_connection.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/mail_worker_pool.h"
-#include "mail/protocol/services/native_mail_engine.h"
+#include "mail/repository/mail_cache_rows.h"
+#include "mail/repository/mail_core.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 
@@ -62,7 +61,6 @@ private:
 
     DemoProviderFixture m_provider;
     std::unique_ptr<ImapMailService> m_service;
-    std::unique_ptr<NativeMailEngine> m_engine;
     QTemporaryDir m_dataDir;
     std::unique_ptr<MailCore> m_core;
     quint16 m_closedPort = 0;
@@ -79,8 +77,7 @@ void TstRepositoryAttachmentFetch::initTestCase()
     QVERIFY2(m_provider.start(5, {QStringLiteral("--users"), QStringLiteral("shtojca")}),
              qPrintable(m_provider.errorString()));
     m_service = std::make_unique<ImapMailService>(m_provider.caFile());
-    m_engine = std::make_unique<NativeMailEngine>(*m_service);
-    m_core = TestTask::run(MailCore::create(*m_engine, m_dataDir.path()));
+    m_core = TestTask::run(MailCore::create(*m_service, m_dataDir.path()));
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     m_closedPort = probe.serverPort();

@@ -6,7 +6,6 @@
 #include "mail/protocol/services/folder_sync_chunks.h"
 #include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/native_mail_engine.h"
 #include "mail/repository/mail_core.h"
 #include "mailbox/mail_error_text.h"
 #include "support/run_task.h"
@@ -70,7 +69,6 @@ private:
     struct Client {
         QTemporaryDir dataDir;
         ImapMailService service;
-        NativeMailEngine engine{service};
         std::unique_ptr<MailCore> core;
         StoredAccount account;
         MailFolderItem inbox;
@@ -84,7 +82,7 @@ private:
 std::unique_ptr<TstRepositorySyncStream::Client> TstRepositorySyncStream::clientFor(quint16 port)
 {
     auto client = std::make_unique<Client>();
-    client->core = TestTask::run(MailCore::create(client->engine, client->dataDir.path()));
+    client->core = TestTask::run(MailCore::create(client->service, client->dataDir.path()));
     client->account.email = QStringLiteral("eva@vontari.test");
     client->account.mailPassword = QStringLiteral("secret-pass");
     client->account.imapHost = QStringLiteral("127.0.0.1");

@@ -1,7 +1,6 @@
 // ImapMailService against the demo provider's Dovecot over TLS: first load, paging, search lists, whole
 // messages, flags, moves, incremental sync and server search; certificate checks and account validation.
 #include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/native_mail_engine.h"
 #include "service_accounts.h"
 #include "support/run_task.h"
 
@@ -188,12 +187,6 @@ void TstImapService::wholeMessage()
     QCOMPARE(whole.message().uid, headersOnly.message().uid);
     QCOMPARE(whole.subject(), headersOnly.subject());
     QVERIFY(!whole.bodyText().isEmpty());
-    // The repository's engine fetches through the same service.
-    NativeMailEngine engine(m_service);
-    MailEngineContract &contract = engine;
-    const MailMessageItem viaEngine =
-        TestTask::run(contract.fetchFullMessage(m_account, m_first.inbox, headersOnly), 60000);
-    QCOMPARE(viaEngine.bodyText(), whole.bodyText());
     // A message without UID or sequence number comes back unchanged without connecting.
     const MailMessageItem anonymous;
     QVERIFY(TestTask::run(m_service.fetchFullMessage(m_account, m_first.inbox, anonymous)) == anonymous);

@@ -148,6 +148,31 @@ private Q_SLOTS:
         QCOMPARE(m_secure->readCount - readsBefore, 3 * readsOfOneLoad);
     }
 
+    void accountListTravelsAsValues()
+    {
+        AccountEngine engine(*m_store);
+        QSignalSpy accountsChanged(&engine, &AccountEngine::accountsChanged);
+        run(engine.initialize());
+        QCOMPARE(accountsChanged.count(), 0); // still no account
+        QVERIFY(engine.accounts().isEmpty());
+
+        storeAccounts({"ana@example.com", "bob@example.com"});
+        run(engine.reload());
+        QCOMPARE(accountsChanged.count(), 1);
+        const QList<StoredAccount> announced = accountsChanged.last().first().value<QList<StoredAccount>>();
+        QCOMPARE(announced, engine.accounts());
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(announced.first().email, QStringLiteral("ana@example.com"));
+
+        // The same list again says nothing; a removal says it.
+        run(engine.reload());
+        QCOMPARE(accountsChanged.count(), 1);
+        run(m_store->removeAccount(QStringLiteral("ana@example.com")));
+        run(engine.reload());
+        QCOMPARE(accountsChanged.count(), 2);
+        QCOMPARE(accountsChanged.last().first().value<QList<StoredAccount>>().size(), 1);
+    }
+
     void activeAddressWriteErrorPropagatesWithoutNotifying()
     {
         storeAccounts({"ana@example.com"});
@@ -158,10 +183,12 @@ private Q_SLOTS:
         QVERIFY(!engine.isInitialized());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(engine.sessions().size(), 1); // the new sessions are in place
-        // A later attempt starts a new load.
+        // A later attempt starts a new load, and announces the list the failed one did not.
+        QSignalSpy accountsChanged(&engine, &AccountEngine::accountsChanged);
         m_secure->failingWrites.clear();
         run(engine.initialize());
         QVERIFY(engine.isInitialized());
+        QCOMPARE(accountsChanged.count(), 1);
     }
 };
 

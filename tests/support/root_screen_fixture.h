@@ -1,14 +1,16 @@
 #pragma once
 
 #include "app.h"
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/account/account_engine.h"
 #include "foundation/api_client.h"
 #include "foundation/app_config.h"
 #include "foundation/keychain_secure_store.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
-#include "features/shell/vontari_mail_app.h"
+#include "mailbox/session/mail_session_host.h"
 #include "support/demo_provider_fixture.h"
+#include "support/run_task.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -28,6 +30,7 @@ struct RootScreenFixture {
     SessionStore store{secure, mirror};
     std::unique_ptr<ApiClient> api;
     std::unique_ptr<AccountEngine> accounts;
+    std::unique_ptr<MailSessionHost> mailSessions;
     std::unique_ptr<VontariMailApp> app;
     QQmlEngine engine;
     QQuickWindow window;
@@ -39,10 +42,22 @@ struct RootScreenFixture {
         config.dataDir = data.path();
         api = std::make_unique<ApiClient>(config, store, secure);
         accounts = std::make_unique<AccountEngine>(store);
+        MailSession::Settings mail;
+        mail.dataDir = config.dataDir;
+        mail.extraCaFile = config.extraCaCerts;
+        mailSessions = std::make_unique<MailSessionHost>(*accounts, secure, mail);
         app = std::make_unique<VontariMailApp>(store, *api, *accounts, language);
+        app->setMailSessions(mailSessions.get());
         engine.addImportPath(QStringLiteral("qrc:/"));
         window.resize(size);
         root = mountRootScreen(engine, window, *app);
+    }
+
+    ~RootScreenFixture()
+    {
+        // The mail session ends as at a sign-out: work under way finishes before its cache closes.
+        if (MailSession *session = mailSessions->session())
+            TestTask::run(session->end(), 120000);
     }
 
     // The configuration that points the screen at the demo provider.

@@ -1,7 +1,13 @@
 #include "features/mailbox/mail_home_view_model.h"
 
+#include "features/reading/reading_pane_model.h"
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/api_client.h"
 #include "foundation/localization.h"
+#include "foundation/session_store.h"
+#include "foundation/uncaught_errors.h"
+#include "mail/protocol/services/smtp_mail_service.h"
+#include "mail/protocol/text/safe_text.h"
 #include "mail/sync/background/background_sync_scheduler.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/presentation/account_color.h"
@@ -12,18 +18,11 @@
 #include "mailbox/presentation/swipe_rules.h"
 #include "mailbox/presentation/unread_dot_gesture.h"
 #include "mailbox/reading/list_unsubscriber.h"
-#include "foundation/session_store.h"
-#include "mail/protocol/text/safe_text.h"
-#include "foundation/uncaught_errors.h"
-#include "features/reading/reading_pane_model.h"
-#include "features/shell/vontari_mail_app.h"
-#include "mail/protocol/services/imap_mail_service.h"
-#include "mail/protocol/services/smtp_mail_service.h"
+#include "mailbox/session/mail_session.h"
 
 #include <QColor>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QTimer>
 
 namespace {
 
@@ -68,42 +67,35 @@ MailHomeViewModel::MailHomeViewModel(QObject *parent)
     connect(m_readingPane.get(), &ReadingPaneModel::actionRequested, this, &MailHomeViewModel::messageAction);
 }
 
-namespace {
-
-// Holds a disposed controller and its IMAP service for a while after the screen went (at most as long as
-// the root screen): loads that were under way when it went still finish, inside their time limits, on live
-// objects and drop their results.
-class RetiredMailbox : public QObject {
-public:
-    static constexpr int keepMs = 60 * 1000;
-
-    // `owner` holds the stores the controller works on (the root screen), so it goes before them.
-    RetiredMailbox(QObject *owner, std::unique_ptr<MailboxController> controller,
-                   std::unique_ptr<ImapMailService> imap)
-        : QObject(owner), m_controller(std::move(controller)), m_imap(std::move(imap))
-    {
-        QTimer::singleShot(keepMs, this, &QObject::deleteLater);
-    }
-    ~RetiredMailbox() override { m_controller.reset(); }
-
-private:
-    std::unique_ptr<MailboxController> m_controller;
-    std::unique_ptr<ImapMailService> m_imap;
-};
-
-} // namespace
-
 MailHomeViewModel::~MailHomeViewModel()
 {
     *m_alive = false;
-    // The reading pane lets go of the item before the controller and its services go.
+    releaseController();
+}
+
+void MailHomeViewModel::releaseController()
+{
+    // The reading pane lets go of the item before the controller goes.
     m_readingPane->setItem(std::nullopt);
     if (!m_controller)
         return;
     m_controller->disconnect(this);
     m_controller->dispose();
-    if (m_app)
-        new RetiredMailbox(m_app, std::move(m_controller), std::move(m_imap));
+    // Its work still under way finds it gone when it resumes; the session it worked on stays.
+    m_controller.reset();
+}
+
+void MailHomeViewModel::sessionEnding()
+{
+    releaseController();
+    m_session = nullptr;
+    m_initializing = false;
+    rebuildRows();
+    emit changed();
+    if (!m_loggedOut && m_app) {
+        m_loggedOut = true;
+        m_app->onLogout();
+    }
 }
 
 void MailHomeViewModel::setApp(VontariMailApp *app)
@@ -129,16 +121,13 @@ void MailHomeViewModel::setWindow(QWindow *window)
 void MailHomeViewModel::start()
 {
     ApiClient *api = m_app->apiClient();
-    if (!api)
+    MailSession *mail = m_app->mailSession();
+    if (!api || !mail || mail->isEnding())
         return;
-    SessionStore &session = m_app->sessionStore();
     const AppConfig &config = api->config();
-    m_imap = std::make_unique<ImapMailService>(config.extraCaCerts);
-    m_smtp = std::make_shared<SmtpMailService>(config.extraCaCerts);
-    ImapIdleSettings idle;
-    idle.extraCaFile = config.extraCaCerts;
-    m_controller = std::make_unique<MailboxController>(session, session.secureStore(), api, config.dataDir,
-                                                       *m_imap, idle);
+    m_session = mail;
+    connect(mail, &MailSession::ending, this, &MailHomeViewModel::sessionEnding);
+    m_controller = std::make_unique<MailboxController>(m_app->sessionStore(), *mail, api);
     m_controller->setAppWindow(m_window);
     MailboxController *controller = m_controller.get();
     const auto update = [this] {
@@ -175,6 +164,7 @@ void MailHomeViewModel::start()
         emit changed();
     });
     connect(controller, &MailboxController::loggedOut, this, [this] {
+        m_loggedOut = true;
         if (m_app)
             m_app->onLogout();
     });
@@ -671,7 +661,7 @@ void MailHomeViewModel::messageAction(const QString &name)
 
 QCoro::Task<void> MailHomeViewModel::_unsubscribeOpenItem()
 {
-    if (!m_controller || !m_smtp || !m_controller->openItem())
+    if (!m_controller || !m_session || !m_controller->openItem())
         co_return;
     const UnifiedMailItem item = *m_controller->openItem();
     const QUrl target(m_readingPane->unsubscribeTarget());
@@ -682,7 +672,7 @@ QCoro::Task<void> MailHomeViewModel::_unsubscribeOpenItem()
     }
     if (!account || !target.isValid() || target.isEmpty())
         co_return;
-    const std::shared_ptr<SmtpMailService> smtp = m_smtp;
+    const std::shared_ptr<SmtpMailService> smtp = m_session->smtp();
     QPointer<MailHomeViewModel> self(this);
     ListUnsubscriber unsubscriber(*smtp, [](const QUrl &url) { return QDesktopServices::openUrl(url); });
     const StoredAccount from = *account;

@@ -3,6 +3,7 @@
 #include "features/mailbox/mail_row_list_model.h"
 #include "features/reading/reading_pane_model.h"
 #include "features/shell/vontari_mail_app.h"
+#include "mailbox/session/mail_session.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,19 +18,18 @@
 #include <memory>
 #include <optional>
 
-class ImapMailService;
-class SmtpMailService;
 class MailboxController;
 class UnifiedMailItem;
 
 // The mailbox screen's view model: adapts MailboxController to QML (rows, sidebar, title, flags) and keeps
-// the screen's own presentation state (pane widths, expanded account tiles, ticked rows). It owns the
-// controller with its mail machinery and the reading pane's model for as long as the screen exists.
+// the screen's own presentation state (pane widths, expanded account tiles, ticked rows). It is handed the
+// user's mail session by the root screen and owns, for as long as the screen exists, the controller over
+// it and the reading pane's model. When the session ends (sign-out of all) the controller goes at once.
 class MailHomeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    // The root screen: gives the API client, the session store, the settings and onLogout.
+    // The root screen: gives the mail session, the API client, the session store, the settings and onLogout.
     Q_PROPERTY(VontariMailApp *app READ app WRITE setApp NOTIFY appChanged)
     // The screen's window: a message opened from a notification brings it to the front.
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
@@ -67,8 +67,8 @@ public:
     ~MailHomeViewModel() override;
 
     VontariMailApp *app() const { return m_app; }
-    // Creates the controller over the app's API client and session store and starts it. Without an API
-    // client (settings from elsewhere) the screen stays empty: there is no data folder and no provider.
+    // Creates the controller over the app's mail session, API client and session store and starts it.
+    // Without a mail session or an API client (settings from elsewhere) the screen stays empty.
     void setApp(VontariMailApp *app);
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
@@ -170,6 +170,10 @@ signals:
 private:
     void start();
     QCoro::Task<void> _initialize();
+    // The session is ending: the controller goes now; the root returns to sign-in unless the controller
+    // already asked for it.
+    void sessionEnding();
+    void releaseController();
     void rebuildRows();
     void onOpenItemChanged();
     std::optional<UnifiedMailItem> itemAt(int index) const;
@@ -181,10 +185,9 @@ private:
     QPointer<QWindow> m_window;
     MailRowListModel m_rows;
     std::unique_ptr<ReadingPaneModel> m_readingPane;
-    std::unique_ptr<ImapMailService> m_imap;
-    // Shared with sends still under way when the screen goes.
-    std::shared_ptr<SmtpMailService> m_smtp;
+    QPointer<MailSession> m_session;
     std::unique_ptr<MailboxController> m_controller;
+    bool m_loggedOut = false;
     double m_sidebarWidth;
     double m_listWidth;
     QSet<QString> m_expandedAccounts; // lower-case addresses

@@ -9,6 +9,7 @@
 #include "foundation/localization.h"
 #include "foundation/session_store.h"
 #include "foundation/uncaught_errors.h"
+#include "mailbox/session/mail_session_host.h"
 
 #include <QCoroTask>
 
@@ -58,6 +59,11 @@ QString VontariMailApp::language() const
 ApiClient *VontariMailApp::apiClient() const
 {
     return dynamic_cast<ApiClient *>(&m_api);
+}
+
+MailSession *VontariMailApp::mailSession() const
+{
+    return m_mailSessions ? m_mailSessions->session() : nullptr;
 }
 
 QString VontariMailApp::displayVersion() const

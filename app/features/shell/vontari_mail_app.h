@@ -20,6 +20,8 @@
 class AccountEngine;
 class ApiClient;
 class AppSettingsSource;
+class MailSession;
+class MailSessionHost;
 class SessionStore;
 
 // The root screen's state: which gate shows, the settings in force, language, theme, app lock and the
@@ -101,6 +103,11 @@ public:
     // when the settings come from elsewhere) and the session store.
     ApiClient *apiClient() const;
     SessionStore &sessionStore() const { return m_store; }
+    // Where the mailbox screen finds the user's mail session (set once by the start-up; null in
+    // harnesses without one).
+    void setMailSessions(MailSessionHost *sessions) { m_mailSessions = sessions; }
+    // The running mail session; null while there is none.
+    MailSession *mailSession() const;
 
     // The update-required screen's button: the download address, else the provider's website.
     Q_INVOKABLE void openUpdateDownload();
@@ -140,6 +147,7 @@ private:
     SessionStore &m_store;
     AppSettingsSource &m_api;
     AccountEngine &m_accounts;
+    MailSessionHost *m_mailSessions = nullptr;
     QString m_systemLanguage;
     Clock m_clock;
     bool m_systemDark = false;

@@ -19,6 +19,15 @@ AccountEngine::~AccountEngine()
     *m_alive = false;
 }
 
+QList<StoredAccount> AccountEngine::accounts() const
+{
+    QList<StoredAccount> accounts;
+    accounts.reserve(m_sessions.size());
+    for (const AccountSession &session : m_sessions)
+        accounts.append(session.account);
+    return accounts;
+}
+
 QCoro::Task<void> AccountEngine::_await(QFuture<void> future)
 {
     co_await future;
@@ -96,6 +105,11 @@ QCoro::Task<void> AccountEngine::_initializeOnce(std::shared_ptr<PendingLoad> lo
     if (failure) {
         load->promise.setException(failure);
     } else if (*alive) {
+        const QList<StoredAccount> current = accounts();
+        if (current != m_announcedAccounts) {
+            m_announcedAccounts = current;
+            Q_EMIT accountsChanged(current);
+        }
         Q_EMIT changed();
     }
     load->promise.finish();

@@ -12,8 +12,10 @@
 
 class SessionStore;
 
-// The in-memory view of the stored accounts: one session per account and the active one.
-// Concurrent initialize() calls share one load; reload() waits for a pending load first.
+// The one owner of the account list in memory: one session per stored account and the active one. Others
+// receive the accounts as values (accounts()) and learn of changes through accountsChanged, instead of
+// reading the keyring themselves. Concurrent initialize() calls share one load; reload() waits for a
+// pending load first.
 class AccountEngine : public QObject {
     Q_OBJECT
 public:
@@ -25,11 +27,16 @@ public:
     QCoro::Task<void> reload();
 
     QList<AccountSession> sessions() const { return m_sessions; }
+    // The stored accounts in their stored order.
+    QList<StoredAccount> accounts() const;
     std::optional<AccountSession> activeSession() const { return m_activeSession; }
     bool hasAccounts() const { return !m_sessions.isEmpty(); }
     bool isInitialized() const { return m_initialized; }
 
 Q_SIGNALS:
+    // After a completed (re)load whose account list differs from the one last announced (before
+    // changed()).
+    void accountsChanged(const QList<StoredAccount> &accounts);
     // After each completed (re)load.
     void changed();
 
@@ -41,6 +48,7 @@ private:
     SessionStore &m_store;
     QList<AccountSession> m_sessions;
     std::optional<AccountSession> m_activeSession;
+    QList<StoredAccount> m_announcedAccounts;
     bool m_initialized = false;
     std::shared_ptr<PendingLoad> m_pending;
     std::shared_ptr<bool> m_alive;

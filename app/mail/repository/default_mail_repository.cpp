@@ -46,14 +46,15 @@ QString errorText(const std::exception_ptr &error)
 
 } // namespace
 
-DefaultMailRepository::DefaultMailRepository(NativeMailEngine &engine, MailLocalStore &store,
+DefaultMailRepository::DefaultMailRepository(ImapMailService &imap, MailLocalStore &store,
                                              std::chrono::milliseconds firstLoadTimeLimit)
-    : m_engine(engine), m_store(store), m_firstLoadLimit(firstLoadTimeLimit)
+    : m_imap(imap), m_store(store), m_firstLoadLimit(firstLoadTimeLimit)
 {}
 
 QCoro::Task<std::optional<MailboxLoadResult>>
 DefaultMailRepository::loadCachedInitialMailbox(StoredAccount account)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const QString accountId = account.email;
     const QList<CachedMailFolder> rows = co_await m_store.readFolders(accountId);
     if (rows.isEmpty())
@@ -70,13 +71,14 @@ DefaultMailRepository::loadCachedInitialMailbox(StoredAccount account)
 
 QCoro::Task<MailboxLoadResult> DefaultMailRepository::loadInitialMailbox(StoredAccount account)
 {
+    const WorkInFlight::Token work = m_work.begin();
     std::optional<MailboxLoadResult> cached = co_await loadCachedInitialMailbox(account);
     std::exception_ptr failure;
     try {
         auto onTimeout = [] {
             return ImapMailException(MailError::tookTooLong(MailError::Action::loadAccount));
         };
-        QCoro::Task<MailboxLoadResult> load = m_engine.imapService().loadInitialMailbox(account);
+        QCoro::Task<MailboxLoadResult> load = m_imap.loadInitialMailbox(account);
         const std::chrono::milliseconds limit = m_firstLoadLimit;
         MailboxLoadResult fresh = co_await TaskTimeLimit::run(std::move(load), limit, onTimeout);
         co_await _cacheMailbox(account, fresh);
@@ -95,6 +97,7 @@ QCoro::Task<MailboxLoadResult> DefaultMailRepository::loadInitialMailbox(StoredA
 QCoro::Task<QList<MailMessageItem>>
 DefaultMailRepository::loadCachedFolder(StoredAccount account, MailFolderItem folder, qint64 offset)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const QString accountId = account.email;
     const QString path = folder.path();
     const qint64 limit = pageSize;
@@ -109,6 +112,7 @@ DefaultMailRepository::loadCachedFolder(StoredAccount account, MailFolderItem fo
 QCoro::Task<MailMessagePage> DefaultMailRepository::loadFolderPage(StoredAccount account,
                                                                    MailFolderItem folder, int page)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const int number = std::max(page, 1);
     const qint64 offset = static_cast<qint64>(number - 1) * pageSize;
     QList<MailMessageItem> cached = co_await loadCachedFolder(account, folder, offset);
@@ -118,8 +122,7 @@ QCoro::Task<MailMessagePage> DefaultMailRepository::loadFolderPage(StoredAccount
     }
     std::exception_ptr failure;
     try {
-        QList<MailMessageItem> fresh =
-            co_await m_engine.imapService().loadFolderPage(account, folder, number);
+        QList<MailMessageItem> fresh = co_await m_imap.loadFolderPage(account, folder, number);
         if (!fresh.isEmpty())
             co_await _saveDeltaMessages(account, folder, fresh);
         const bool hasMore = fresh.size() >= pageSize;
@@ -140,13 +143,13 @@ QCoro::Task<MailMessagePage> DefaultMailRepository::loadFolderPage(StoredAccount
 QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAccount account,
                                                                        MailFolderItem folder)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const QString accountId = account.email;
     const QString path = folder.path();
     const std::optional<MailSyncState> stored = co_await m_store.readSyncState(accountId, path);
     if (!stored) {
         const int firstPage = 1;
-        const FolderPageResult page =
-            co_await m_engine.imapService().loadSelectedFolderPage(account, folder, firstPage);
+        const FolderPageResult page = co_await m_imap.loadSelectedFolderPage(account, folder, firstPage);
         const QList<CachedMailMessage> rows =
             MailCacheRows::toCachedMessages(accountId, folder, page.messages, QDateTime::currentDateTime());
         co_await m_store.saveMessages(rows);
@@ -162,8 +165,7 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
     // merged into the cache a few chunks at a time (fewer, larger transactions write far less), one merge
     // running while the next batch is gathered, so neither side ever holds the whole range.
     auto chunks = std::make_shared<FolderSyncChunks>(syncChunksAhead);
-    QCoro::Task<void> fetching =
-        m_engine.imapService().syncFolderInChunks(account, folder, lastUid, uidValidity, chunks);
+    QCoro::Task<void> fetching = m_imap.syncFolderInChunks(account, folder, lastUid, uidValidity, chunks);
     std::optional<FolderSyncResult> plan;
     QList<MailMessageItem> inWindow;
     QList<CachedMailMessage> gathered;
@@ -278,6 +280,7 @@ QCoro::Task<QList<MailMessageItem>> DefaultMailRepository::_syncFolder(StoredAcc
 QCoro::Task<MailMessageItem>
 DefaultMailRepository::fetchFullMessage(StoredAccount account, MailFolderItem folder, MailMessageItem item)
 {
+    const WorkInFlight::Token work = m_work.begin();
     const std::optional<qint64> id = MailCacheRows::cacheIdOf(item);
     if (!id) {
         MailMessageItem same = item;
@@ -291,7 +294,7 @@ DefaultMailRepository::fetchFullMessage(StoredAccount account, MailFolderItem fo
         MailMessageItem merged = MailCacheRows::mergeCachedBody(item, *row);
         co_return merged;
     }
-    MailMessageItem fetched = co_await m_engine.fetchFullMessage(account, folder, item);
+    MailMessageItem fetched = co_await m_imap.fetchFullMessage(account, folder, item);
     const QList<MailMessageItem> one{fetched};
     const QList<CachedMailMessage> rows =
         MailCacheRows::toCachedMessages(accountId, folder, one, QDateTime::currentDateTime());

@@ -6,12 +6,12 @@
 #include <QList>
 
 // The signed-in accounts as the mailbox's parts see them: a list of values held by its one owner. The views
-// ask for the current list and, when they reload, for a fresh read of the stored one.
+// ask for the current list and, when they reload, for the owner's list as it is now.
 class MailboxAccountList {
 public:
     virtual ~MailboxAccountList() = default;
 
     virtual QList<StoredAccount> currentAccounts() const = 0;
-    // Reads the stored accounts again and takes them when there are any; gives the list now current.
+    // Takes the list its owner holds now (when there are any accounts) and gives the list now current.
     virtual QCoro::Task<QList<StoredAccount>> rereadAccounts() = 0;
 };

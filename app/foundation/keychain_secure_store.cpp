@@ -5,6 +5,8 @@
 
 namespace {
 
+int g_jobsUnderWay = 0;
+
 // A job owned by the awaiting coroutine: deleted (later) when the coroutine leaves its scope, so it is
 // alive for reading the result however the finished signal is delivered.
 template <typename Job> struct OwnedJob {
@@ -12,10 +14,15 @@ template <typename Job> struct OwnedJob {
     {
         job->setAutoDelete(false);
         job->setInsecureFallback(false);
+        ++g_jobsUnderWay;
     }
     OwnedJob(const OwnedJob &) = delete;
     OwnedJob &operator=(const OwnedJob &) = delete;
-    ~OwnedJob() { job->deleteLater(); }
+    ~OwnedJob()
+    {
+        --g_jobsUnderWay;
+        job->deleteLater();
+    }
     Job *operator->() const { return job; }
     Job *job;
 };
@@ -28,6 +35,11 @@ SecureStoreError errorOf(const QKeychain::Job *job)
 }
 
 } // namespace
+
+int KeychainSecureStore::jobsUnderWay()
+{
+    return g_jobsUnderWay;
+}
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {

@@ -8,6 +8,8 @@
 class KeychainSecureStore : public SecureStore {
 public:
     static constexpr const char *kServiceName = "Vontari Mail";
+    // Keyring requests of this process that have not answered yet (UI thread only).
+    static int jobsUnderWay();
 
     KeychainSecureStore() = default;
 

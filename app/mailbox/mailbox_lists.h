@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mailbox/unified_mail_item.h"
 #include "mail/protocol/records/mail_folder_item.h"
 #include "mail/protocol/records/mail_message_item.h"
+#include "mailbox/unified_mail_item.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,9 +1,9 @@
 // The sign-in screen and the add-account dialog as a user meets them: the root screen mounted offscreen
 // over the real keyring (gnome-keyring on a private bus) and the demo provider's provisioning API, driven
 // by objectName. Saves screenshots of both layouts in both languages and of the dialog.
+#include "features/auth/login_texts.h"
 #include "foundation/account/stored_account.h"
 #include "foundation/localization.h"
-#include "features/auth/login_texts.h"
 #include "support/demo_provider_fixture.h"
 #include "support/keyring_fixture.h"
 #include "support/root_screen_fixture.h"

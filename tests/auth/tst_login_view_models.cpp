@@ -1,14 +1,14 @@
 // The sign-in screen's and the add-account dialog's view models against a scripted provisioning API and
 // an in-memory secure store.
+#include "features/auth/add_account_view_model.h"
+#include "features/auth/login_form_rules.h"
+#include "features/auth/login_texts.h"
+#include "features/auth/login_view_model.h"
 #include "foundation/account/stored_account.h"
 #include "foundation/api_client.h"
 #include "foundation/localization.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
-#include "features/auth/add_account_view_model.h"
-#include "features/auth/login_form_rules.h"
-#include "features/auth/login_texts.h"
-#include "features/auth/login_view_model.h"
 #include "login_responses.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"

@@ -1,6 +1,8 @@
 // The mailbox screen's presentation rules: layout by width and pane bounds, row dates, row persons,
 // account colours, folder icons, page titles, swipe directions and actions, the unread marker's gesture.
 #include "foundation/localization.h"
+#include "mail/protocol/records/mail_folder_item.h"
+#include "mail/protocol/records/mail_message_item.h"
 #include "mailbox/presentation/account_color.h"
 #include "mailbox/presentation/folder_icon.h"
 #include "mailbox/presentation/home_layout.h"
@@ -10,8 +12,6 @@
 #include "mailbox/presentation/row_person.h"
 #include "mailbox/presentation/swipe_rules.h"
 #include "mailbox/presentation/unread_dot_gesture.h"
-#include "mail/protocol/records/mail_folder_item.h"
-#include "mail/protocol/records/mail_message_item.h"
 
 #include <QTest>
 

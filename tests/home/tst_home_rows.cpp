@@ -1,9 +1,9 @@
 // The message list's rows: what one row shows, and how the list model keeps the view's position
 // (in-place changes, appended pages, resets).
-#include "foundation/localization.h"
 #include "features/mailbox/mail_home_view_model.h"
 #include "features/mailbox/mail_row.h"
 #include "features/mailbox/mail_row_list_model.h"
+#include "foundation/localization.h"
 
 #include <QSignalSpy>
 #include <QTest>

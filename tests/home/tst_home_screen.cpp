@@ -1,9 +1,9 @@
 // The mailbox screen as a user meets it: the root screen mounted offscreen over the real keyring and the
 // demo provider (IMAP, provisioning API), an account signed in through the provider, then All Inboxes,
 // a folder, an open message and older pages, in both languages and the three layouts. Saves screenshots.
-#include "foundation/localization.h"
 #include "features/auth/add_account_view_model.h"
 #include "features/mailbox/mail_home_view_model.h"
+#include "foundation/localization.h"
 #include "home_screen.h"
 #include "home_walk.h"
 #include "support/demo_provider_fixture.h"

@@ -2,11 +2,11 @@
 // the module's resources), the registered family draws it, every icon name the mailbox rules and the
 // attachment categories hand to the screens is in the table, and the MaterialIcon component draws a name
 // with that font.
+#include "features/icons/material_icons.h"
+#include "foundation/storage/swipe_action.h"
+#include "mail/protocol/records/mail_attachment_item.h"
 #include "mailbox/presentation/folder_icon.h"
 #include "mailbox/presentation/swipe_rules.h"
-#include "foundation/storage/swipe_action.h"
-#include "features/icons/material_icons.h"
-#include "mail/protocol/records/mail_attachment_item.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -4,12 +4,12 @@
 #include "tcp_relay.h"
 
 #include "foundation/localization.h"
-#include "mail/sync/realtime/imap_idle_connection.h"
-#include "mail/sync/realtime/imap_idle_manager.h"
-#include "mail/sync/realtime/realtime_mail_coordinator.h"
 #include "mail/protocol/records/mailbox.h"
 #include "mail/protocol/services/imap_connection.h"
 #include "mail/protocol/services/mail_worker_pool.h"
+#include "mail/sync/realtime/imap_idle_connection.h"
+#include "mail/sync/realtime/imap_idle_manager.h"
+#include "mail/sync/realtime/realtime_mail_coordinator.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 

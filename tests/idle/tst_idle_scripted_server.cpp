@@ -3,9 +3,9 @@
 #include "fake_idle_server.h"
 #include "idle_test_accounts.h"
 
+#include "foundation/uncaught_errors.h"
 #include "mail/sync/realtime/imap_idle_connection.h"
 #include "mail/sync/realtime/imap_idle_manager.h"
-#include "foundation/uncaught_errors.h"
 #include "support/run_task.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "store_test_data.h"
 
-#include "mail/store/sqlite/sqlite_database.h"
 #include "foundation/storage/iso_date_time.h"
+#include "mail/store/sqlite/sqlite_database.h"
 
 namespace StoreTestData {
 

@@ -1,12 +1,12 @@
 // Pure rules of the mailbox views: full-download need, seen overrides over time, snoozed and pinned
 // lists, unread counts, keys and new-mail detection.
 #include "foundation/localization.h"
+#include "mail_fixtures.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/mailbox_keys.h"
 #include "mailbox/mailbox_lists.h"
 #include "mailbox/new_mail_detector.h"
 #include "mailbox/seen_overrides.h"
-#include "mail_fixtures.h"
 
 #include <QTest>
 

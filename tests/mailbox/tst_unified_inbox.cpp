@@ -1,7 +1,7 @@
 // UnifiedMailItem keys and sort times, and the All Inboxes merge: duplicates, bodies, order.
+#include "mail_fixtures.h"
 #include "mailbox/unified_inbox_merger.h"
 #include "mailbox/unified_mail_item.h"
-#include "mail_fixtures.h"
 
 #include <QTest>
 #include <algorithm>

@@ -2,9 +2,9 @@
 // and navigates nowhere; remote images load only when allowed, and then nothing but images; links come
 // out through the reader's link rules; the native renderer fetches nothing while images are blocked.
 // Saves screenshots of the reader under build/screenshots.
+#include "features/reading/body/mail_html_reader_model.h"
 #include "mail/protocol/html/mail_html_document.h"
 #include "mail/protocol/html/mail_html_processor.h"
-#include "features/reading/body/mail_html_reader_model.h"
 #include "reader_test_main.h"
 #include "support/scripted_http_server.h"
 #include "support/test_env.h"

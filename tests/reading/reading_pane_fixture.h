@@ -2,8 +2,8 @@
 
 // One ReadingPane.qml in its own offscreen window over a ReadingPaneModel whose attachment service writes
 // into temporary folders and records what it would open.
-#include "foundation/localization.h"
 #include "features/reading/reading_pane_model.h"
+#include "foundation/localization.h"
 #include "recording_attachment_service.h"
 #include "support/test_env.h"
 

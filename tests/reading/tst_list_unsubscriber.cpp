@@ -1,9 +1,9 @@
 // Answering a list's unsubscribe target: a mailto target sends its request through the real SMTP server of
 // the demo provider (read back from the list address's inbox), a web target goes to the browser opener, and
 // each failure comes back as the text to show.
-#include "mailbox/reading/list_unsubscriber.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/smtp_mail_service.h"
+#include "mailbox/reading/list_unsubscriber.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 

@@ -2,12 +2,12 @@
 // this machine. What Qt loads only when a dialog opens (the file dialog's own QML, the PDF viewer's) is
 // loaded here too, so a QML module missing from the machine fails this test instead of a user's Save.
 #include "app.h"
+#include "features/shell/vontari_mail_app.h"
 #include "foundation/account/account_engine.h"
 #include "foundation/api_client.h"
 #include "foundation/app_config.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
-#include "features/shell/vontari_mail_app.h"
 #include "support/memory_secure_store.h"
 
 #include <QDirIterator>

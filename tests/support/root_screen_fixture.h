@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -55,9 +56,13 @@ struct RootScreenFixture {
 
     ~RootScreenFixture()
     {
-        // The mail session ends as at a sign-out: work under way finishes before its cache closes.
+        // Keyring requests still under way (the screens start some they do not wait for) answer while
+        // everything they resume into is alive, before and after the mail session ends as at a sign-out
+        // (its end lets the screen report the sign-out, which reads the accounts again).
+        (void)QTest::qWaitFor([] { return KeychainSecureStore::jobsUnderWay() == 0; }, 60000);
         if (MailSession *session = mailSessions->session())
             TestTask::run(session->end(), 120000);
+        (void)QTest::qWaitFor([] { return KeychainSecureStore::jobsUnderWay() == 0; }, 60000);
     }
 
     // The configuration that points the screen at the demo provider.

@@ -1,8 +1,8 @@
+#include "foundation/storage/iso_date_time.h"
 #include "mail/store/attachments/attachment_cache_files.h"
 #include "mail/store/attachments/attachment_cache_manager.h"
 #include "mail/store/attachments/attachment_file_name.h"
 #include "mail/store/attachments/attachment_index_codec.h"
-#include "foundation/storage/iso_date_time.h"
 #include "support/run_task.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/admin/remote_app_settings.h"
 #include "features/auth/credentials_form.h"
 #include "features/auth/login_texts.h"
 #include "features/shell/vontari_mail_app.h"
+#include "foundation/admin/remote_app_settings.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "mail/repository/mail_cache_rows.h"
 
 #include "mail/protocol/message/mime_message_parser.h"
+#include "mail/protocol/records/icon_kind.h"
 #include "mail/protocol/text/html_text.h"
 #include "mail/protocol/text/safe_text.h"
-#include "mail/protocol/records/icon_kind.h"
 
 #include <QStringList>
 

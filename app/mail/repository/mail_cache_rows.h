@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mail/store/records/cached_mail_folder.h"
-#include "mail/store/records/cached_mail_message.h"
 #include "mail/protocol/records/mail_folder_item.h"
 #include "mail/protocol/records/mail_message_item.h"
+#include "mail/store/records/cached_mail_folder.h"
+#include "mail/store/records/cached_mail_message.h"
 
 #include <QDateTime>
 #include <QList>

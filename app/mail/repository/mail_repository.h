@@ -1,11 +1,11 @@
 #pragma once
 
 #include "foundation/account/stored_account.h"
-#include "mail/sync/background/account_syncer.h"
-#include "mail/store/records/mail_message_page.h"
 #include "mail/protocol/records/mail_folder_item.h"
 #include "mail/protocol/records/mail_message_item.h"
 #include "mail/protocol/services/imap_results.h"
+#include "mail/store/records/mail_message_page.h"
+#include "mail/sync/background/account_syncer.h"
 
 #include <QCoroTask>
 #include <QList>

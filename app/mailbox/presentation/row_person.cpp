@@ -1,8 +1,8 @@
 #include "mailbox/presentation/row_person.h"
 
 #include "foundation/localization.h"
-#include "mail/protocol/text/safe_text.h"
 #include "mail/protocol/records/mail_message_item.h"
+#include "mail/protocol/text/safe_text.h"
 
 RowPerson RowPerson::_rowPerson(const MailMessageItem &message, bool outgoing)
 {

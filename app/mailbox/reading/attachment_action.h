@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mail/store/attachments/attachment_cache_identity.h"
 #include "mail/protocol/records/mail_attachment_item.h"
 #include "mail/protocol/records/mime_message.h"
+#include "mail/store/attachments/attachment_cache_identity.h"
 
 #include <QString>
 

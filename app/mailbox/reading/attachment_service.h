@@ -1,8 +1,8 @@
 #pragma once
 
+#include "mail/protocol/records/mail_attachment_item.h"
 #include "mail/store/attachments/attachment_cache_identity.h"
 #include "mailbox/reading/attachment_security_report.h"
-#include "mail/protocol/records/mail_attachment_item.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,11 +1,11 @@
 #include "mail/store/attachments/attachment_cache_manager.h"
 
 #include "foundation/log.h"
+#include "foundation/uncaught_errors.h"
 #include "mail/store/attachments/attachment_cache_error.h"
 #include "mail/store/attachments/attachment_cache_files.h"
 #include "mail/store/attachments/attachment_file_name.h"
 #include "mail/store/attachments/attachment_index_codec.h"
-#include "foundation/uncaught_errors.h"
 
 #include <QCoroFuture>
 #include <QDateTime>

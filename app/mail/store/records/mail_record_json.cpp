@@ -1,8 +1,8 @@
 #include "mail/store/records/mail_record_json.h"
 
-#include "mail/store/records/mail_record_format_error.h"
 #include "foundation/storage/iso_date_time.h"
 #include "foundation/storage/json_text.h"
+#include "mail/store/records/mail_record_format_error.h"
 
 #include <cmath>
 #include <limits>

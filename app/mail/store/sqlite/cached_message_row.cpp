@@ -1,8 +1,8 @@
 #include "mail/store/sqlite/cached_message_row.h"
 
-#include "mail/store/sqlite/sqlite_statement.h"
-#include "mail/store/records/mail_record_format_error.h"
 #include "foundation/storage/iso_date_time.h"
+#include "mail/store/records/mail_record_format_error.h"
+#include "mail/store/sqlite/sqlite_statement.h"
 
 #include <cmath>
 #include <optional>

@@ -1,13 +1,13 @@
 #include "mail/store/sqlite/mail_store_legacy_import.h"
 
 #include "foundation/log.h"
-#include "mail/store/sqlite/mail_store_exception.h"
-#include "mail/store/sqlite/mail_store_sql.h"
+#include "foundation/storage/iso_date_time.h"
 #include "mail/store/records/cached_mail_folder.h"
 #include "mail/store/records/cached_mail_message.h"
 #include "mail/store/records/mail_sync_state.h"
 #include "mail/store/records/pending_mail_operation.h"
-#include "foundation/storage/iso_date_time.h"
+#include "mail/store/sqlite/mail_store_exception.h"
+#include "mail/store/sqlite/mail_store_sql.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "mail/sync/background/background_sync_scheduler.h"
 
 #include "foundation/log.h"
+#include "foundation/uncaught_errors.h"
 #include "mail/sync/background/account_syncer.h"
 #include "mail/sync/preferences/sync_preferences.h"
-#include "foundation/uncaught_errors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mail/sync/realtime/imap_idle_event.h"
 #include "mail/protocol/services/mail_failure.h"
 #include "mail/protocol/services/mail_socket_type.h"
+#include "mail/sync/realtime/imap_idle_event.h"
 
 #include <QPromise>
 

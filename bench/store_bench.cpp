@@ -2,10 +2,10 @@
 // the newest and at a deep offset, through SqliteMailLocalStore and through the same SQL as bare sqlite3
 // calls. Prints a table with the ratios. Usage: store_bench [messages=100000] [batch=1000]
 
+#include "foundation/storage/iso_date_time.h"
 #include "mail/store/sqlite/mail_store_schema.h"
 #include "mail/store/sqlite/sqlite_database.h"
 #include "mail/store/sqlite/sqlite_mail_local_store.h"
-#include "foundation/storage/iso_date_time.h"
 #include "store_corpus.h"
 
 #include <QCoreApplication>

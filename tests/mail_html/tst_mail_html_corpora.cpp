@@ -13,9 +13,10 @@
 #include <QtTest>
 
 namespace {
+// The corpora are optional input: without VONTARI_CORPORA_DIR the corpus tests say so and skip.
 QString corpusDir()
 {
-    return TestEnv::sourceDir() + "/../shared/corpora";
+    return TestEnv::corporaDir();
 }
 
 QString readFile(const QString &path)
@@ -65,6 +66,8 @@ void MailHtmlCorporaTest::xssVectors_data()
 {
     QTest::addColumn<QString>("data");
     QTest::addColumn<bool>("loadRemote");
+    if (corpusDir().isEmpty())
+        QSKIP("ran without the XSS corpus: set VONTARI_CORPORA_DIR to a folder holding xss/h5sc.json");
     const QJsonArray vectors =
         QJsonDocument::fromJson(readFile(corpusDir() + "/xss/h5sc.json").toUtf8()).array();
     QVERIFY(vectors.size() > 100);
@@ -94,6 +97,8 @@ void MailHtmlCorporaTest::xssVectors()
 void MailHtmlCorporaTest::realMails_data()
 {
     QTest::addColumn<QString>("path");
+    if (corpusDir().isEmpty())
+        QSKIP("ran without the HTML mail corpus: set VONTARI_CORPORA_DIR to a folder holding html-mail/");
     const QDir dir(corpusDir() + "/html-mail");
     const QStringList files = dir.entryList({"*.html"}, QDir::Files, QDir::Name);
     QVERIFY(files.size() > 20);

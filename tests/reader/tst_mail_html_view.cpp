@@ -27,9 +27,11 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
 
+// Optional input (VONTARI_CORPORA_DIR); the test says so and skips without it.
 QString corpusFile()
 {
-    return QDir(TestEnv::sourceDir()).absoluteFilePath(QStringLiteral("../shared/corpora/xss/h5sc.json"));
+    const QString dir = TestEnv::corporaDir();
+    return dir.isEmpty() ? QString() : QDir(dir).absoluteFilePath(QStringLiteral("xss/h5sc.json"));
 }
 
 // Page script that would run leaves a mark the isolated world can read from the shared DOM.
@@ -164,7 +166,10 @@ private slots:
     {
         QFile file(corpusFile());
         if (!file.open(QIODevice::ReadOnly))
-            QSKIP(qPrintable("the XSS corpus is not here: " + corpusFile()));
+            QSKIP(
+                qPrintable(corpusFile().isEmpty()
+                               ? QStringLiteral("ran without the XSS corpus: VONTARI_CORPORA_DIR is not set")
+                               : "the XSS corpus is not here: " + corpusFile()));
         const QJsonArray vectors = QJsonDocument::fromJson(file.readAll()).array();
         QVERIFY(vectors.size() > 100);
 

@@ -24,6 +24,11 @@ QString TestEnv::binDir()
     return fromEnv("VONTARI_BIN_DIR", buildDir() + QStringLiteral("/bin"));
 }
 
+QString TestEnv::corporaDir()
+{
+    return qEnvironmentVariable("VONTARI_CORPORA_DIR");
+}
+
 QString TestEnv::screenshotDir()
 {
     const QString dir = buildDir() + QStringLiteral("/screenshots");

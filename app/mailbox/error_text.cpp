@@ -25,6 +25,17 @@ QString errorTextOf(std::exception_ptr error)
     }
 }
 
+QString errorLogTextOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 std::optional<MailError> mailErrorOf(std::exception_ptr error)
 {
     try {

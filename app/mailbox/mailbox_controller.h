@@ -130,7 +130,7 @@ public:
     bool hasMore() const { return m_views.hasMore(); }
     bool refreshing() const { return m_views.refreshing(); }
     // Shown instead of the list; absent when the list is shown.
-    const std::optional<QString> &errorText() const { return m_views.errorText(); }
+    const std::optional<MailboxListFailure> &failure() const { return m_views.failure(); }
     int accountUnread(const QString &address) const { return m_counts.of(address); }
     int totalUnread() const { return m_counts.total(m_accounts); }
     const QSet<QString> &pinnedKeys() const { return m_marks.pinnedKeys(); }
@@ -257,8 +257,8 @@ signals:
     void foldersChanged();
     // Swipe or privacy preferences, pinned keys, snoozes, blocked senders or notifications changed.
     void preferencesChanged();
-    // A short message for the bottom of the screen.
-    void snack(const QString &text);
+    // Something to tell the user at the bottom of the screen.
+    void notice(const MailboxNotice &notice);
     // Every account was signed out: the root returns to sign-in.
     void loggedOut();
     // The list should jump to this offset (clamped by the view to its extent).

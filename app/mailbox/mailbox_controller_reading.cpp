@@ -1,5 +1,4 @@
 // Opening a message in the reading pane: the whole message when needed, then marked as read.
-#include "foundation/localization.h"
 #include "foundation/log.h"
 #include "foundation/uncaught_errors.h"
 #include "mail/protocol/services/imap_mail_service.h"
@@ -79,12 +78,7 @@ QCoro::Task<void> MailboxController::selectMessage(UnifiedMailItem item)
     const std::optional<MailFolderItem> folder = m_mailboxes.folder(item.accountEmail(), item.folderPath());
     if (!account || !folder) {
         m_views.clearOpeningKey(key);
-        emit snack(AppText::tr(
-            QStringLiteral(
-                "The account or folder for this email could not be resolved. Refresh the mailbox and "
-                "try again."),
-            QStringLiteral("Llogaria ose folderi i këtij email-i nuk u gjet. Rifresko mailbox-in dhe provo "
-                           "përsëri.")));
+        emit notice(MailboxNotice::of(MailboxNotice::Kind::messageUnresolved));
         co_return;
     }
 
@@ -113,9 +107,7 @@ QCoro::Task<void> MailboxController::selectMessage(UnifiedMailItem item)
                 m_views.setOpenItem(item.withMessage(*full));
             message = *full;
         } else {
-            emit snack(AppText::tr(QStringLiteral("The full email could not be downloaded: "),
-                                   QStringLiteral("Email-i i plotë nuk u shkarkua dot: ")) +
-                       errorTextOf(failure));
+            emit notice(MailboxNotice::of(MailboxNotice::Kind::downloadFailed, failure));
         }
     }
 
@@ -163,6 +155,6 @@ QCoro::Task<void> MailboxController::_markSeenOnServer(UnifiedMailItem item, Sto
         removeVisibleItem(item);
         UncaughtErrors::runDetached(refresh());
     } else {
-        emit snack(errorTextOf(failure));
+        emit notice(MailboxNotice::of(MailboxNotice::Kind::actionFailed, failure));
     }
 }

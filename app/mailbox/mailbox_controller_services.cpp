@@ -105,7 +105,7 @@ QCoro::Task<void> MailboxController::_keepOnlyAccounts(QStringList addresses)
             co_await store->keepOnlyAccounts(addresses);
     } catch (...) {
         logLine("vontari.mailbox",
-                QStringLiteral("cache cleanup failed: ") + errorTextOf(std::current_exception()));
+                QStringLiteral("cache cleanup failed: ") + errorLogTextOf(std::current_exception()));
     }
 }
 
@@ -219,7 +219,7 @@ QCoro::Task<void> MailboxController::_clearAccountCache(QString address)
         }
     } catch (...) {
         logLine("vontari.mailbox", QStringLiteral("clearing an account's cache failed: ") +
-                                       errorTextOf(std::current_exception()));
+                                       errorLogTextOf(std::current_exception()));
     }
 }
 
@@ -350,7 +350,7 @@ QCoro::Task<void> MailboxController::logoutAll()
             }
         } catch (...) {
             logLine("vontari.mailbox", QStringLiteral("sign-out of an account failed: ") +
-                                           errorTextOf(std::current_exception()));
+                                           errorLogTextOf(std::current_exception()));
         }
         if (!*alive)
             co_return;
@@ -359,8 +359,8 @@ QCoro::Task<void> MailboxController::logoutAll()
         if (SqliteMailLocalStore *store = _localStore())
             co_await store->clearAll();
     } catch (...) {
-        logLine("vontari.mailbox",
-                QStringLiteral("clearing the mail cache failed: ") + errorTextOf(std::current_exception()));
+        logLine("vontari.mailbox", QStringLiteral("clearing the mail cache failed: ") +
+                                       errorLogTextOf(std::current_exception()));
     }
     if (!*alive)
         co_return;

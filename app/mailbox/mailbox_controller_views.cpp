@@ -15,7 +15,7 @@ void MailboxController::_wireParts()
     connect(&m_views, &MailboxViews::openItemChanged, this, &MailboxController::openItemChanged);
     connect(&m_views, &MailboxViews::scrollTo, this, &MailboxController::scrollTo);
     connect(&m_views, &MailboxViews::accountInboxOpened, this, &MailboxController::accountInboxOpened);
-    connect(&m_views, &MailboxViews::snack, this, &MailboxController::snack);
+    connect(&m_views, &MailboxViews::notice, this, &MailboxController::notice);
     connect(&m_views, &MailboxViews::mailboxStored, this, &MailboxController::_mailboxStored);
 }
 

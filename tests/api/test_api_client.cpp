@@ -1,3 +1,4 @@
+#include "features/auth/login_form_rules.h"
 #include "foundation/account/login_result.h"
 #include "foundation/api_client.h"
 #include "foundation/api_error_text.h"
@@ -225,7 +226,7 @@ private slots:
             QCOMPARE(ApiErrorText::of(e.error()), message);
         } else {
             const LoginFormatError e = expectThrow<LoginFormatError>(std::move(task));
-            QCOMPARE(e.message(), message);
+            QCOMPARE(LoginFormRules::missingPartText(e.part()), message);
         }
     }
 

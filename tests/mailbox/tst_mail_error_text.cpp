@@ -1,12 +1,15 @@
 // MailErrorText: every kind of mail failure and every action in front of one, in both languages, and the
 // run-time language switch.
 #include "foundation/localization.h"
+#include "mail/protocol/services/imap_mail_exception.h"
 #include "mailbox/mail_error_text.h"
+#include "mailbox/mailbox_failure_text.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(MailError)
 Q_DECLARE_METATYPE(MailStoreException::Kind)
+Q_DECLARE_METATYPE(MailboxListFailure)
 
 namespace {
 
@@ -39,6 +42,8 @@ private slots:
     void storeKinds();
     void sentCopyWarning();
     void languageSwitchAtRunTime();
+    void mailboxFailures_data();
+    void mailboxFailures();
 };
 
 void TstMailErrorText::kinds_data()
@@ -268,4 +273,48 @@ void TstMailErrorText::languageSwitchAtRunTime()
 }
 
 QTEST_GUILESS_MAIN(TstMailErrorText)
+void TstMailErrorText::mailboxFailures_data()
+{
+    QTest::addColumn<MailboxListFailure>("failure");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("albanian");
+
+    QTest::newRow("no accounts") << MailboxListFailure::noAccounts()
+                                 << QStringLiteral("No email accounts are registered.")
+                                 << QStringLiteral("Nuk ka llogari email të regjistruara.");
+    QTest::newRow("inbox") << MailboxListFailure::inbox(QStringLiteral("ana@example.test"))
+                           << QStringLiteral("The Inbox for ana@example.test could not be loaded.")
+                           << QStringLiteral("Nuk u ngarkua dot Inbox-i i ana@example.test.");
+    QTest::newRow("folder") << MailboxListFailure::folder(QStringLiteral("Arkiva"))
+                            << QStringLiteral("The Arkiva folder could not be loaded.")
+                            << QStringLiteral("Folderi Arkiva nuk u ngarkua.");
+    const std::exception_ptr refused =
+        std::make_exception_ptr(ImapMailException(MailError::of(MailError::Kind::authentication)));
+    const MailboxListFailure accounts = MailboxListFailure::ofAccounts(
+        {{QStringLiteral("ana@example.test"), refused}, {QStringLiteral("ben@example.test"), refused}});
+    AppText::use(QStringLiteral("en"));
+    const QString english = MailErrorText::of(MailError::of(MailError::Kind::authentication));
+    AppText::use(QStringLiteral("sq"));
+    const QString albanian = MailErrorText::of(MailError::of(MailError::Kind::authentication));
+    AppText::use(QStringLiteral("en"));
+    QTest::newRow("accounts, one line each")
+        << accounts
+        << QStringLiteral("ana@example.test: ") + english + QStringLiteral("\nben@example.test: ") + english
+        << QStringLiteral("ana@example.test: ") + albanian + QStringLiteral("\nben@example.test: ") +
+               albanian;
+}
+
+void TstMailErrorText::mailboxFailures()
+{
+    QFETCH(MailboxListFailure, failure);
+    QFETCH(QString, english);
+    QFETCH(QString, albanian);
+    // One failure value, its words chosen again after each switch of language.
+    QCOMPARE(MailboxFailureText::of(failure), english);
+    AppText::use(QStringLiteral("sq"));
+    QCOMPARE(MailboxFailureText::of(failure), albanian);
+    AppText::use(QStringLiteral("en"));
+    QCOMPARE(MailboxFailureText::of(failure), english);
+}
+
 #include "tst_mail_error_text.moc"

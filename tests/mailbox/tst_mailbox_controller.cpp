@@ -13,6 +13,7 @@
 #include "mail/sync/preferences/sync_preferences_store.h"
 #include "mail/sync/realtime/imap_idle_manager.h"
 #include "mailbox/mailbox_controller.h"
+#include "mailbox/mailbox_failure_text.h"
 #include "mailbox/mailbox_keys.h"
 #include "mailbox/session/mail_session.h"
 #include "support/demo_provider_fixture.h"
@@ -223,7 +224,7 @@ void TstMailboxController::allInboxesFromNetworkWithTwoAccounts()
     QVERIFY(controller->mailCore());
     QCOMPARE(controller->view(), MailboxView::allInboxes);
     QVERIFY(!controller->loading());
-    QVERIFY(!controller->errorText().has_value());
+    QVERIFY(!controller->failure().has_value());
     const QList<UnifiedMailItem> items = controller->visibleItems();
     QCOMPARE(accountsOf(items), (QSet<QString>{first().identity(), second().identity()}));
     const int secondCount = controller->inboxMessages(second().email).size();
@@ -257,7 +258,7 @@ void TstMailboxController::allInboxesFromCacheWhenOffline()
     QVERIFY(cached > 30);
     QCOMPARE(shownSizes.first(), cached); // the cache phase filled the list before the network answered
     QCOMPARE(controller->visibleItems().size(), cached);
-    QVERIFY(!controller->errorText().has_value());
+    QVERIFY(!controller->failure().has_value());
     QVERIFY(!controller->loading());
 }
 
@@ -268,8 +269,9 @@ void TstMailboxController::noCacheAndFailuresShowErrorLines()
     TestTask::run(controller->initialize(), 120000);
     QVERIFY(controller->visibleItems().isEmpty());
     QVERIFY(!controller->loading());
-    QVERIFY(controller->errorText().has_value());
-    const QStringList lines = controller->errorText()->split(QLatin1Char('\n'));
+    QVERIFY(controller->failure().has_value());
+    QCOMPARE(controller->failure()->kind, MailboxListFailure::Kind::accountsFailed);
+    const QStringList lines = MailboxFailureText::of(*controller->failure()).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(0).startsWith(first().email + QStringLiteral(": ")), qPrintable(lines.at(0)));
     QVERIFY2(lines.at(1).startsWith(second().email + QStringLiteral(": ")), qPrintable(lines.at(1)));
@@ -278,7 +280,7 @@ void TstMailboxController::noCacheAndFailuresShowErrorLines()
     // One account's inbox with nothing to show: its own error text.
     TestTask::run(controller->openAccountInbox(second().email), 120000);
     QCOMPARE(controller->view(), MailboxView::accountInbox);
-    QCOMPARE(controller->errorText().value_or(QString()),
+    QCOMPARE(controller->failure() ? MailboxFailureText::of(*controller->failure()) : QString(),
              QStringLiteral("The Inbox for ") + second().email + QStringLiteral(" could not be loaded."));
 }
 
@@ -521,12 +523,12 @@ void TstMailboxController::selectMessageDownloadsAndMarksSeen()
     QVERIFY(!controller->openingKey().has_value());
 
     // An item whose folder is unknown cannot be opened.
-    QSignalSpy snacks(controller.get(), &MailboxController::snack);
+    QSignalSpy notices(controller.get(), &MailboxController::notice);
     const UnifiedMailItem stray(owner.email, QStringLiteral("No/Such/Folder"), unread.message());
     TestTask::run(controller->selectMessage(stray));
-    QCOMPARE(snacks.size(), 1);
+    QCOMPARE(notices.size(), 1);
     QCOMPARE(
-        snacks.first().first().toString(),
+        MailboxFailureText::of(notices.first().first().value<MailboxNotice>()),
         QStringLiteral("The account or folder for this email could not be resolved. Refresh the mailbox and "
                        "try again."));
     QVERIFY(!controller->openingKey().has_value());

@@ -3,6 +3,7 @@
 // dropped, older pages and refresh go the same way.
 #include "foundation/localization.h"
 #include "mail_fixtures.h"
+#include "mailbox/mailbox_failure_text.h"
 #include "mailbox/mailbox_keys.h"
 #include "mailbox/marks/local_marks.h"
 #include "mailbox/views/account_mailboxes.h"
@@ -26,6 +27,12 @@ QList<qint64> uidsOf(const QList<UnifiedMailItem> &items)
     for (const UnifiedMailItem &item : items)
         uids << item.message().message().uid.value_or(-1);
     return uids;
+}
+
+// The list's failure in the words the screen shows; empty without one.
+QString shownFailure(const MailboxViews &views)
+{
+    return views.failure() ? MailboxFailureText::of(*views.failure()) : QString();
 }
 
 int serverCalls(const QStringList &calls)
@@ -76,7 +83,7 @@ private slots:
     void noAccountsShowsItsText();
     void answerOfAViewLeftIsDropped();
     void olderPagesAppend();
-    void olderPageFailureIsASnack();
+    void olderPageFailureIsANotice();
     void refreshOpensTheCurrentViewAgain();
     void offsetsAreRememberedPerView();
 };
@@ -132,7 +139,7 @@ void TstMailboxViews::everyViewOpensThroughOnePath()
     QCOMPARE(box.views.viewKey(), viewKey);
     QCOMPARE(uidsOf(box.views.visibleItems()), uids);
     QVERIFY(!box.views.loading());
-    QVERIFY(!box.views.errorText().has_value());
+    QVERIFY(!box.views.failure().has_value());
     QVERIFY(changed.count() >= 1);
     QCOMPARE(serverCalls(box.source.calls) > 0, asksServer);
 }
@@ -188,7 +195,7 @@ void TstMailboxViews::singleAccountFailure()
     box.source.offline.insert(anna.identity());
     box.open(request);
     QVERIFY(!box.views.loading());
-    QCOMPARE(box.views.errorText().value_or(QString()), error);
+    QCOMPARE(shownFailure(box.views), error);
     QCOMPARE(box.views.visibleItems().isEmpty(), !cached);
 }
 
@@ -198,13 +205,13 @@ void TstMailboxViews::allInboxesNamesEachFailingAccount()
     box.source.cachedInboxes.clear();
     box.source.offline = {anna.identity(), ben.identity()};
     box.open(ViewRequest::of(MailboxView::allInboxes));
-    QCOMPARE(box.views.errorText().value_or(QString()),
+    QCOMPARE(shownFailure(box.views),
              QStringLiteral("Anna@Example.test: offline\nben@example.test: offline"));
 
     // One account answering is enough to show the list.
     box.source.offline = {ben.identity()};
     box.open(ViewRequest::of(MailboxView::allInboxes));
-    QVERIFY(!box.views.errorText().has_value());
+    QVERIFY(!box.views.failure().has_value());
     QCOMPARE(uidsOf(box.views.visibleItems()), (QList<qint64>{3, 2, 1}));
 }
 
@@ -215,7 +222,12 @@ void TstMailboxViews::noAccountsShowsItsText()
     box.open(ViewRequest::of(MailboxView::allInboxes));
     QCOMPARE(box.accounts.rereads, 1);
     QVERIFY(!box.views.loading());
-    QCOMPARE(box.views.errorText().value_or(QString()), QStringLiteral("No email accounts are registered."));
+    QCOMPARE(box.views.failure()->kind, MailboxListFailure::Kind::noAccounts);
+    QCOMPARE(shownFailure(box.views), QStringLiteral("No email accounts are registered."));
+    // The words follow the language the screen shows them in.
+    AppText::use(QStringLiteral("sq"));
+    QCOMPARE(shownFailure(box.views), QStringLiteral("Nuk ka llogari email të regjistruara."));
+    AppText::use(QStringLiteral("en"));
 
     // Accounts found by the read are taken, and the first one is selected.
     box.accounts.stored = {ben};
@@ -273,16 +285,18 @@ void TstMailboxViews::olderPagesAppend()
     QVERIFY(!box.views.hasMore());
 }
 
-void TstMailboxViews::olderPageFailureIsASnack()
+void TstMailboxViews::olderPageFailureIsANotice()
 {
     Harness box;
     box.source.addAccount(anna, messages(100, 30));
     box.open(ViewRequest::accountInbox(anna));
     box.source.offline.insert(anna.identity());
-    QSignalSpy snacks(&box.views, &MailboxViews::snack);
+    QSignalSpy notices(&box.views, &MailboxViews::notice);
     TestTask::run(box.views.loadOlder());
-    QCOMPARE(snacks.count(), 1);
-    QCOMPARE(snacks.first().first().toString(), QStringLiteral("Older messages could not be loaded."));
+    QCOMPARE(notices.count(), 1);
+    const MailboxNotice notice = notices.first().first().value<MailboxNotice>();
+    QCOMPARE(notice.kind, MailboxNotice::Kind::olderPagesFailed);
+    QCOMPARE(MailboxFailureText::of(notice), QStringLiteral("Older messages could not be loaded."));
     QCOMPARE(box.views.visibleItems().size(), 30);
     QVERIFY(box.views.hasMore());
     QVERIFY(!box.views.loadingOlder());

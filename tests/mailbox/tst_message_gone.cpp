@@ -10,6 +10,7 @@
 #include "mail/protocol/services/mail_worker_pool.h"
 #include "mail/sync/preferences/sync_preferences_store.h"
 #include "mailbox/mailbox_controller.h"
+#include "mailbox/mailbox_failure_text.h"
 #include "mailbox/session/mail_session.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
@@ -157,7 +158,7 @@ void TstMessageGone::deletedWhileOpening()
     }
 
     // Opening it: the row goes, the list is refreshed, and no error is shown.
-    QSignalSpy snacks(controller.get(), &MailboxController::snack);
+    QSignalSpy notices(controller.get(), &MailboxController::notice);
     TestTask::run(controller->selectMessage(item), 60000);
     auto listed = [&] {
         const QList<UnifiedMailItem> now = controller->visibleItems();
@@ -165,7 +166,10 @@ void TstMessageGone::deletedWhileOpening()
                            [&](const UnifiedMailItem &row) { return row.uniqueKey() == item.uniqueKey(); });
     };
     QTRY_VERIFY_WITH_TIMEOUT(!listed(), 60000);
-    QVERIFY2(snacks.isEmpty(), snacks.isEmpty() ? "" : qPrintable(snacks.first().first().toString()));
+    QVERIFY2(notices.isEmpty(),
+             notices.isEmpty()
+                 ? ""
+                 : qPrintable(MailboxFailureText::of(notices.first().first().value<MailboxNotice>())));
     controller.reset();
     TestTask::run(session.end(), 120000);
 }

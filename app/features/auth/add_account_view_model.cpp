@@ -51,6 +51,10 @@ QCoro::Task<void> AddAccountViewModel::addAccount()
         added = true;
     } catch (const ApiException &failure) {
         error = ApiErrorText::of(failure.error());
+    } catch (const LoginFormatError &failure) {
+        logLine("vontari.auth",
+                QStringLiteral("adding an account failed: ") + QString::fromUtf8(failure.what()));
+        error = LoginFormRules::missingPartText(failure.part());
     } catch (const std::exception &failure) {
         logLine("vontari.auth",
                 QStringLiteral("adding an account failed: ") + QString::fromUtf8(failure.what()));

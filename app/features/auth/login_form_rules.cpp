@@ -44,6 +44,19 @@ QString connectionFailedText()
     return QStringLiteral("Nuk u realizua lidhja me serverin.");
 }
 
+QString missingPartText(LoginFormatError::MissingPart part)
+{
+    switch (part) {
+    case LoginFormatError::MissingPart::data:
+        return QStringLiteral("Login response data mungon.");
+    case LoginFormatError::MissingPart::server:
+        return QStringLiteral("Server data mungon.");
+    case LoginFormatError::MissingPart::imap:
+        return QStringLiteral("IMAP configuration mungon.");
+    }
+    return {};
+}
+
 QString withoutExceptionPrefix(const QString &text)
 {
     static const QRegularExpression prefix(QStringLiteral("^\\w*Exception:\\s*"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/account/login_result.h"
+
 #include <QString>
 
 // The sign-in forms' field rules and the texts they show. Every function answers in the current language
@@ -16,6 +18,9 @@ QString addAccountPasswordError(const QString &password);
 
 // What the sign-in screen shows for any failure that is not the provisioning API's own error.
 QString connectionFailedText();
+
+// What the add-account dialog shows for a sign-in answer that lacks a part (the same text in both languages).
+QString missingPartText(LoginFormatError::MissingPart part);
 
 // A failure's text without a leading "SomethingException:" and the blanks after it.
 QString withoutExceptionPrefix(const QString &text);

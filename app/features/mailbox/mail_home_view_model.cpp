@@ -10,6 +10,7 @@
 #include "mail/protocol/text/safe_text.h"
 #include "mail/sync/background/background_sync_scheduler.h"
 #include "mailbox/mailbox_controller.h"
+#include "mailbox/mailbox_failure_text.h"
 #include "mailbox/presentation/account_color.h"
 #include "mailbox/presentation/folder_icon.h"
 #include "mailbox/presentation/home_layout.h"
@@ -157,7 +158,8 @@ void MailHomeViewModel::start()
         m_readingPane->setPrivacy(m_controller->privacyPreferences());
         update();
     });
-    connect(controller, &MailboxController::snack, this, &MailHomeViewModel::snack);
+    connect(controller, &MailboxController::notice, this,
+            [this](const MailboxNotice &notice) { emit snack(MailboxFailureText::of(notice)); });
     connect(controller, &MailboxController::scrollTo, this, &MailHomeViewModel::scrollTo);
     connect(controller, &MailboxController::accountInboxOpened, this, [this](const QString &address) {
         m_expandedAccounts = {address.trimmed().toLower()};
@@ -261,7 +263,9 @@ bool MailHomeViewModel::hasMore() const
 
 QString MailHomeViewModel::errorText() const
 {
-    return m_controller ? m_controller->errorText().value_or(QString()) : QString();
+    if (!m_controller || !m_controller->failure())
+        return {};
+    return MailboxFailureText::of(*m_controller->failure());
 }
 
 bool MailHomeViewModel::hasOpenItem() const

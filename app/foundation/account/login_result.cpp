@@ -27,17 +27,37 @@ int port(const Json &object, const char *key, int fallback)
 
 } // namespace
 
+namespace {
+
+const char *missingPartName(LoginFormatError::MissingPart part)
+{
+    switch (part) {
+    case LoginFormatError::MissingPart::data:
+        return "the sign-in answer has no \"data\"";
+    case LoginFormatError::MissingPart::server:
+        return "the sign-in answer has no \"server\"";
+    case LoginFormatError::MissingPart::imap:
+        return "the sign-in answer has no \"imap\" settings";
+    }
+    return "the sign-in answer is incomplete";
+}
+
+} // namespace
+
+LoginFormatError::LoginFormatError(MissingPart part) : std::runtime_error(missingPartName(part)), m_part(part)
+{}
+
 LoginResult LoginResult::fromResponse(const Json &body)
 {
     const Json *data = objectMember(body, "data");
     if (!data)
-        throw LoginFormatError(QStringLiteral("Login response data mungon."));
+        throw LoginFormatError(LoginFormatError::MissingPart::data);
     const Json *server = objectMember(*data, "server");
     if (!server)
-        throw LoginFormatError(QStringLiteral("Server data mungon."));
+        throw LoginFormatError(LoginFormatError::MissingPart::server);
     const Json *imap = objectMember(*server, "imap");
     if (!imap)
-        throw LoginFormatError(QStringLiteral("IMAP configuration mungon."));
+        throw LoginFormatError(LoginFormatError::MissingPart::imap);
     const Json *smtpMember = objectMember(*server, "smtp");
     const Json smtp = smtpMember ? *smtpMember : Json::object();
 

@@ -8,11 +8,17 @@
 
 struct StoredAccount;
 
-// A sign-in answer that lacks a part the program cannot do without; the message is shown as it is.
+// A sign-in answer that lacks a part the program cannot do without: which part. The sign-in screens choose
+// what they show for it (LoginFormRules::missingPartText); what() names it for the log.
 class LoginFormatError : public std::runtime_error {
 public:
-    explicit LoginFormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    enum class MissingPart { data, server, imap };
+
+    explicit LoginFormatError(MissingPart part);
+    MissingPart part() const { return m_part; }
+
+private:
+    MissingPart m_part;
 };
 
 // The provisioning API's answer to a sign-in: the API token and the mailbox's server settings.

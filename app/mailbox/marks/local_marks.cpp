@@ -33,7 +33,7 @@ QCoro::Task<bool> LocalMarks::releaseExpiredSnoozes()
         co_await save(remaining);
     } catch (...) {
         logLine("vontari.mailbox",
-                QStringLiteral("saving snoozes failed: ") + errorTextOf(std::current_exception()));
+                QStringLiteral("saving snoozes failed: ") + errorLogTextOf(std::current_exception()));
     }
     co_return true;
 }

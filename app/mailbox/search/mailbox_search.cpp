@@ -62,7 +62,7 @@ QCoro::Task<QList<UnifiedMailItem>> MailboxSearch::_searchAccount(SearchMail sea
             items << UnifiedMailItem(account.email, hit.folder.path(), hit.message);
     } catch (...) {
         logLine("vontari.mailbox",
-                QStringLiteral("server search failed: ") + errorTextOf(std::current_exception()));
+                QStringLiteral("server search failed: ") + errorLogTextOf(std::current_exception()));
     }
     co_return items;
 }

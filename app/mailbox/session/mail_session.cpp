@@ -20,7 +20,7 @@ namespace {
 QCoro::Task<void> logSyncError(StoredAccount account, std::exception_ptr error)
 {
     // Background failures are not shown on the mailbox screen.
-    logLine("vontari.mailbox", QStringLiteral("background sync of an account failed: ") + errorTextOf(error));
+    logLine("vontari.mailbox", QStringLiteral("background sync of an account failed: ") + errorLogTextOf(error));
     Q_UNUSED(account);
     co_return;
 }
@@ -113,7 +113,7 @@ QCoro::Task<void> MailSession::openMailCore()
     } catch (...) {
         // Without the cache every view reads the server through the IMAP service.
         logLine("vontari.mailbox", QStringLiteral("the mail cache could not be opened: ") +
-                                       errorTextOf(std::current_exception()));
+                                       errorLogTextOf(std::current_exception()));
     }
     if (*alive) {
         m_openingPending = false;
@@ -198,7 +198,7 @@ QCoro::Task<void> MailSession::startImapIdle(const QObject *owner)
     } catch (...) {
         if (*alive)
             logLine("vontari.mailbox",
-                    QStringLiteral("IDLE start failed: ") + errorTextOf(std::current_exception()));
+                    QStringLiteral("IDLE start failed: ") + errorLogTextOf(std::current_exception()));
     }
 }
 
@@ -218,7 +218,7 @@ QCoro::Task<void> MailSession::requestImmediateSync()
             co_await m_realtime->requestSync(true);
     } catch (...) {
         logLine("vontari.mailbox",
-                QStringLiteral("sync on resume failed: ") + errorTextOf(std::current_exception()));
+                QStringLiteral("sync on resume failed: ") + errorLogTextOf(std::current_exception()));
     }
 }
 

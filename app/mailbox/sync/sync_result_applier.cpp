@@ -89,7 +89,7 @@ QCoro::Task<void> SyncResultApplier::_moveToJunk(MoveToJunk move, StoredAccount 
         co_await move(account, inbox, message);
     } catch (...) {
         logLine("vontari.block",
-                QStringLiteral("move to spam failed: ") + errorTextOf(std::current_exception()));
+                QStringLiteral("move to spam failed: ") + errorLogTextOf(std::current_exception()));
     }
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<void> SyncResultApplier::_saveHistory(SaveHistory save, QList<Stored
     try {
         co_await save(history);
     } catch (...) {
-        logLine("vontari.notifications", errorTextOf(std::current_exception()));
+        logLine("vontari.notifications", errorLogTextOf(std::current_exception()));
     }
 }
 

@@ -93,7 +93,7 @@ void MailboxViews::inboxRefreshed(const StoredAccount &account, const QString &i
     } else {
         return;
     }
-    m_errorText.reset();
+    m_failure.reset();
     emit visibleItemsChanged();
     emit stateChanged();
 }

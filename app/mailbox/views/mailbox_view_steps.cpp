@@ -132,16 +132,11 @@ bool MailboxViews::_hasMoreFor(const ViewRequest &request, const QString &mailbo
     return _isSingleAccount(request.view) && m_mailboxes.hasMore(mailboxKey);
 }
 
-QString MailboxViews::_failureText(const ViewRequest &request)
+MailboxListFailure MailboxViews::_failureOf(const ViewRequest &request)
 {
-    if (request.view == MailboxView::folder && request.folder) {
-        const QString name = request.folder->name();
-        return AppText::tr(QStringLiteral("The ") + name + QStringLiteral(" folder could not be loaded."),
-                           QStringLiteral("Folderi ") + name + QStringLiteral(" nuk u ngarkua."));
-    }
-    const QString address = request.account ? request.account->email : QString();
-    return AppText::tr(QStringLiteral("The Inbox for ") + address + QStringLiteral(" could not be loaded."),
-                       QStringLiteral("Nuk u ngarkua dot Inbox-i i ") + address + QStringLiteral("."));
+    if (request.view == MailboxView::folder && request.folder)
+        return MailboxListFailure::folder(request.folder->name());
+    return MailboxListFailure::inbox(request.account ? request.account->email : QString());
 }
 
 QString MailboxViews::_failureLogPrefix(const ViewRequest &request)
@@ -185,7 +180,7 @@ QCoro::Task<MailboxViews::Answer> MailboxViews::_localStep(ViewRequest request, 
             cached = co_await m_source.cachedFolder(account, folder);
         } catch (...) {
             logLine("vontari.mailbox",
-                    QStringLiteral("cache read failed: ") + errorTextOf(std::current_exception()));
+                    QStringLiteral("cache read failed: ") + errorLogTextOf(std::current_exception()));
         }
         if (!*alive)
             co_return Answer{};
@@ -222,7 +217,7 @@ QCoro::Task<MailboxViews::Answer> MailboxViews::_cachedInbox(StoredAccount accou
         cached = co_await m_source.cachedInbox(account);
     } catch (...) {
         logLine("vontari.mailbox",
-                QStringLiteral("cache read failed: ") + errorTextOf(std::current_exception()));
+                QStringLiteral("cache read failed: ") + errorLogTextOf(std::current_exception()));
     }
     if (!*alive || m_disposed || !cached)
         co_return Answer{};
@@ -267,7 +262,7 @@ QCoro::Task<MailboxViews::Answer> MailboxViews::_remoteStep(ViewRequest request,
         try {
             messages = co_await m_source.folderFirstPage(account, folder);
         } catch (...) {
-            answer.error = errorTextOf(std::current_exception());
+            answer.error = std::current_exception();
             co_return answer;
         }
         if (!*alive || !_isCurrent(generation))
@@ -292,7 +287,7 @@ QCoro::Task<MailboxViews::Answer> MailboxViews::_remoteStep(ViewRequest request,
                 messages = co_await m_source.flaggedMessages(account, folder);
         } catch (...) {
             // What was at hand stays for this account.
-            answer.error = errorTextOf(std::current_exception());
+            answer.error = std::current_exception();
             answer.items = local;
             co_return answer;
         }
@@ -327,7 +322,7 @@ QCoro::Task<MailboxViews::Answer> MailboxViews::_serverInbox(ViewRequest request
         co_return Answer{};
     if (failure) {
         Answer failed;
-        failed.error = errorTextOf(failure);
+        failed.error = failure;
         co_return failed;
     }
     Answer answer = _storeMailbox(account, result.folders, result.inbox, result.messages);
@@ -336,7 +331,7 @@ QCoro::Task<MailboxViews::Answer> MailboxViews::_serverInbox(ViewRequest request
         // Each account shows as soon as it answers, beside the inboxes loaded so far.
         m_visibleItems = UnifiedInboxMerger::merge(m_mailboxes.allInboxItems(m_accounts.currentAccounts()));
         m_loading = false;
-        m_errorText.reset();
+        m_failure.reset();
         emit visibleItemsChanged();
         emit stateChanged();
     }
@@ -359,7 +354,7 @@ QCoro::Task<MailboxViews::Answer> MailboxViews::_olderStep(ViewRequest request, 
     try {
         fetched = co_await m_source.folderPage(account, folder, page);
     } catch (...) {
-        answer.error = errorTextOf(std::current_exception());
+        answer.error = std::current_exception();
         co_return answer;
     }
     if (!*alive)

@@ -166,8 +166,7 @@ QCoro::Task<bool> MailboxViews::_ensureAccounts(int generation)
     if (!accounts.isEmpty())
         co_return true;
     m_loading = false;
-    m_errorText = AppText::tr(QStringLiteral("No email accounts are registered."),
-                              QStringLiteral("Nuk ka llogari email të regjistruara."));
+    m_failure = MailboxListFailure::noAccounts();
     emit stateChanged();
     co_return false;
 }
@@ -200,7 +199,7 @@ void MailboxViews::_select(const ViewRequest &request, const LoadTicket &ticket)
     m_unreadViewAccount = request.view == MailboxView::unread && request.account
                               ? std::optional<QString>(request.account->email)
                               : std::nullopt;
-    m_errorText.reset();
+    m_failure.reset();
     _setView(request.view, ticket);
     emit stateChanged();
 }
@@ -223,7 +222,7 @@ void MailboxViews::_show(const ViewRequest &request, const QList<UnifiedMailItem
     m_loading = stillLoading;
     m_loadingOlder = false;
     m_hasMore = _hasMoreFor(request, scrollKey);
-    m_errorText.reset();
+    m_failure.reset();
     if (_restoresOffset(request.view)) {
         _publish(scrollKey);
     } else {
@@ -237,11 +236,12 @@ void MailboxViews::_finish(const ViewRequest &request, const Gathered &local, co
                            bool shown)
 {
     const QString scrollKey = _scrollKeyOf(request, remote.mailboxKey);
-    if (_isSingleAccount(request.view) && !remote.rawErrors.isEmpty()) {
+    if (_isSingleAccount(request.view) && !remote.errors.isEmpty()) {
         // What the cache showed stays; with nothing shown the view names what failed.
-        logLine("vontari.mailbox", _failureLogPrefix(request) + remote.rawErrors.first());
+        logLine("vontari.mailbox",
+                _failureLogPrefix(request) + errorLogTextOf(remote.errors.first().failure));
         if (!shown)
-            m_errorText = _failureText(request);
+            m_failure = _failureOf(request);
         m_loading = false;
         emit stateChanged();
         return;
@@ -253,9 +253,9 @@ void MailboxViews::_finish(const ViewRequest &request, const Gathered &local, co
     m_loadingOlder = false;
     m_hasMore = _hasMoreFor(request, scrollKey);
     if (m_visibleItems.isEmpty() && !remote.errors.isEmpty())
-        m_errorText = remote.errors.join(QLatin1Char('\n'));
+        m_failure = MailboxListFailure::ofAccounts(remote.errors);
     else
-        m_errorText.reset();
+        m_failure.reset();
     if (_restoresOffset(request.view)) {
         _publish(scrollKey);
     } else {
@@ -313,11 +313,9 @@ QCoro::Task<MailboxViews::Gathered> MailboxViews::_collect(std::vector<QCoro::Ta
         gathered.items += answer.items;
         if (!answer.mailboxKey.isEmpty())
             gathered.mailboxKey = answer.mailboxKey;
-        if (answer.error) {
-            gathered.errors << accounts.at(static_cast<qsizetype>(i)).email + QStringLiteral(": ") +
-                                   *answer.error;
-            gathered.rawErrors << *answer.error;
-        }
+        if (answer.error)
+            gathered.errors << MailboxListFailure::Account{accounts.at(static_cast<qsizetype>(i)).email,
+                                                           answer.error};
     }
     co_return gathered;
 }
@@ -344,16 +342,15 @@ QCoro::Task<void> MailboxViews::loadOlder()
     const Gathered fresh = co_await _gather(Phase::older, current, asked, nothingAtHand, generation);
     if (!*alive)
         co_return;
-    for (const QString &error : fresh.rawErrors)
-        logLine("vontari.mailbox", QStringLiteral("older page failed: ") + error);
+    for (const MailboxListFailure::Account &error : fresh.errors)
+        logLine("vontari.mailbox", QStringLiteral("older page failed: ") + errorLogTextOf(error.failure));
     if (_isCurrent(generation) && viewKey() == key) {
         m_visibleItems = _arrange(*request, m_visibleItems + fresh.items);
         m_hasMore = _hasMoreFor(*request, _scrollKeyOf(*request, fresh.mailboxKey));
         emit visibleItemsChanged();
     }
-    if (!fresh.rawErrors.isEmpty())
-        emit snack(AppText::tr(QStringLiteral("Older messages could not be loaded."),
-                               QStringLiteral("Mesazhet më të vjetra nuk u ngarkuan.")));
+    if (!fresh.errors.isEmpty())
+        emit notice(MailboxNotice::of(MailboxNotice::Kind::olderPagesFailed));
     m_olderLoadsInFlight.remove(key);
     if (_isCurrent(generation))
         m_loadingOlder = false;
@@ -400,7 +397,7 @@ QCoro::Task<void> MailboxViews::refresh()
     } catch (...) {
         if (*alive)
             logLine("vontari.mailbox",
-                    QStringLiteral("refresh failed: ") + errorTextOf(std::current_exception()));
+                    QStringLiteral("refresh failed: ") + errorLogTextOf(std::current_exception()));
     }
     if (!*alive)
         co_return;

@@ -3,8 +3,10 @@
 #include "foundation/account/stored_account.h"
 #include "mail/protocol/records/mail_folder_item.h"
 #include "mail/protocol/records/mail_message_item.h"
+#include "mailbox/mailbox_notice.h"
 #include "mailbox/mailbox_view.h"
 #include "mailbox/unified_mail_item.h"
+#include "mailbox/views/mailbox_list_failure.h"
 #include "mailbox/views/view_request.h"
 
 #include <QCoroTask>
@@ -48,8 +50,8 @@ public:
 
     // ---- loading -------------------------------------------------------------------------------------
 
-    // Shows the view. All Inboxes without known accounts reads them first and, with none, shows
-    // "No email accounts are registered.". noSelect folders are not opened.
+    // Shows the view. All Inboxes without known accounts reads them first and, with none, fails with
+    // noAccounts. noSelect folders are not opened.
     QCoro::Task<void> open(ViewRequest request);
     // Appends the next page of the current view (All Inboxes: of every inbox that has more).
     QCoro::Task<void> loadOlder();
@@ -73,7 +75,8 @@ public:
     bool loadingOlder() const { return m_loadingOlder; }
     bool hasMore() const { return m_hasMore; }
     bool refreshing() const { return m_refreshing; }
-    const std::optional<QString> &errorText() const { return m_errorText; }
+    // Why the list shows nothing but a failure; absent while it shows messages or is loading.
+    const std::optional<MailboxListFailure> &failure() const { return m_failure; }
     // "unified::inbox", "virtual::unread", "virtual::unread::<address>", "virtual::starred",
     // "virtual::pinned", "virtual::snoozed", or the mailbox key of the selected account and folder.
     QString viewKey() const;
@@ -110,8 +113,8 @@ signals:
     void scrollTo(double offset);
     // An account's inbox is being opened: its sidebar tile becomes the only expanded one.
     void accountInboxOpened(const QString &address);
-    // A short message for the bottom of the screen.
-    void snack(const QString &text);
+    // Something to tell the user at the bottom of the screen.
+    void notice(const MailboxNotice &notice);
     // An account's folders and first inbox page were stored (from the cache or the server).
     void mailboxStored(const QString &address, const QList<MailFolderItem> &folders);
 
@@ -123,14 +126,13 @@ private:
     // One account's part of a load.
     struct Answer {
         QList<UnifiedMailItem> items;
-        std::optional<QString> error; // the failure's text
-        QString mailboxKey;           // the account's mailbox the items belong to (single-account views)
+        std::exception_ptr error; // the account's failure
+        QString mailboxKey;       // the account's mailbox the items belong to (single-account views)
     };
     struct Gathered {
-        QList<UnifiedMailItem> items; // in account order
-        QStringList errors;           // address + ": " + text
-        QStringList rawErrors;        // text only
-        QString mailboxKey;           // of the last answer that named one
+        QList<UnifiedMailItem> items;              // in account order
+        QList<MailboxListFailure::Account> errors; // in account order
+        QString mailboxKey;                        // of the last answer that named one
     };
     enum class Phase { local, remote, older };
 
@@ -168,8 +170,8 @@ private:
     // its answer came from.
     QString _scrollKeyOf(const ViewRequest &request, const QString &answerKey) const;
     bool _hasMoreFor(const ViewRequest &request, const QString &mailboxKey) const;
-    // A single-account view that could not load and shows nothing: its text, and the log line's start.
-    static QString _failureText(const ViewRequest &request);
+    // A single-account view that could not load and shows nothing: its failure, and the log line's start.
+    static MailboxListFailure _failureOf(const ViewRequest &request);
     static QString _failureLogPrefix(const ViewRequest &request);
     QCoro::Task<Answer> _localStep(ViewRequest request, StoredAccount account, int generation);
     QCoro::Task<Answer> _remoteStep(ViewRequest request, StoredAccount account, QList<UnifiedMailItem> local,
@@ -199,7 +201,7 @@ private:
     bool m_loadingOlder = false;
     bool m_hasMore = true;
     bool m_refreshing = false;
-    std::optional<QString> m_errorText;
+    std::optional<MailboxListFailure> m_failure;
     int m_loadGeneration = 0;
     QHash<QString, double> m_scrollOffsetByView;
     double m_currentOffset = 0;

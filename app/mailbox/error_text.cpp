@@ -1,8 +1,7 @@
 #include "mailbox/error_text.h"
 
 #include "foundation/api_error_text.h"
-#include "mail/protocol/services/imap_mail_exception.h"
-#include "mail/protocol/services/smtp_mail_exception.h"
+#include "mail/protocol/services/mail_failure.h"
 #include "mail/store/sqlite/mail_store_exception.h"
 #include "mailbox/mail_error_text.h"
 
@@ -10,9 +9,7 @@ QString errorTextOf(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const ImapMailException &e) {
-        return MailErrorText::of(e.error());
-    } catch (const SmtpMailException &e) {
+    } catch (const MailFailure &e) {
         return MailErrorText::of(e.error());
     } catch (const ApiException &e) {
         return ApiErrorText::of(e.error());
@@ -40,9 +37,7 @@ std::optional<MailError> mailErrorOf(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const ImapMailException &e) {
-        return e.error();
-    } catch (const SmtpMailException &e) {
+    } catch (const MailFailure &e) {
         return e.error();
     } catch (...) {
         return std::nullopt;

@@ -166,7 +166,7 @@ public:
 
     // MailboxAccountList: the accounts the mailbox works with, and a fresh read of the stored ones.
     QList<StoredAccount> currentAccounts() const override { return m_accounts; }
-    QCoro::Task<QList<StoredAccount>> rereadAccounts() override;
+    QList<StoredAccount> rereadAccounts() override;
 
     // The session's services; null while not running.
     MailCore *mailCore() const;

@@ -21,7 +21,7 @@ void MailboxController::_wireParts()
 
 // ---- the account list ----------------------------------------------------------------------------------
 
-QCoro::Task<QList<StoredAccount>> MailboxController::rereadAccounts()
+QList<StoredAccount> MailboxController::rereadAccounts()
 {
     // The account engine owns the list and the session hands it on: nothing is read from the keyring here.
     const QList<StoredAccount> read = m_disposed ? QList<StoredAccount>() : m_mail.accounts();
@@ -29,8 +29,7 @@ QCoro::Task<QList<StoredAccount>> MailboxController::rereadAccounts()
         m_accounts = read;
         emit accountsChanged();
     }
-    QList<StoredAccount> current = m_accounts;
-    co_return current;
+    return m_accounts;
 }
 
 std::optional<StoredAccount> MailboxController::_accountFor(const QString &address) const

@@ -129,13 +129,12 @@ QCoro::Task<QList<MailMessageItem>> Source::flaggedMessages(StoredAccount accoun
     co_return found;
 }
 
-QCoro::Task<QList<StoredAccount>> Accounts::rereadAccounts()
+QList<StoredAccount> Accounts::rereadAccounts()
 {
     ++rereads;
     if (!stored.isEmpty())
         list = stored;
-    QList<StoredAccount> current = list;
-    co_return current;
+    return list;
 }
 
 } // namespace MailboxFakes

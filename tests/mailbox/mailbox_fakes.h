@@ -79,7 +79,7 @@ public:
     int rereads = 0;
 
     QList<StoredAccount> currentAccounts() const override { return list; }
-    QCoro::Task<QList<StoredAccount>> rereadAccounts() override;
+    QList<StoredAccount> rereadAccounts() override;
 };
 
 } // namespace MailboxFakes

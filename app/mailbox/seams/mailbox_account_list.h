@@ -2,7 +2,6 @@
 
 #include "foundation/account/stored_account.h"
 
-#include <QCoroTask>
 #include <QList>
 
 // The signed-in accounts as the mailbox's parts see them: a list of values held by its one owner. The views
@@ -13,5 +12,5 @@ public:
 
     virtual QList<StoredAccount> currentAccounts() const = 0;
     // Takes the list its owner holds now (when there are any accounts) and gives the list now current.
-    virtual QCoro::Task<QList<StoredAccount>> rereadAccounts() = 0;
+    virtual QList<StoredAccount> rereadAccounts() = 0;
 };

@@ -100,8 +100,7 @@ QCoro::Task<void> MailboxViews::open(ViewRequest request)
     const LoadTicket ticket = _beginSwitch();
     const int generation = ticket.generation;
     if (request.view == MailboxView::allInboxes) {
-        const bool any = co_await _ensureAccounts(generation);
-        if (!*alive || !any)
+        if (!_ensureAccounts())
             co_return;
     }
     _select(request, ticket);
@@ -152,23 +151,20 @@ MailboxViews::LoadTicket MailboxViews::_beginSwitch()
     return LoadTicket{m_loadGeneration, previous};
 }
 
-QCoro::Task<bool> MailboxViews::_ensureAccounts(int generation)
+bool MailboxViews::_ensureAccounts()
 {
-    auto alive = m_alive;
     QList<StoredAccount> accounts = m_accounts.currentAccounts();
     if (accounts.isEmpty()) {
-        accounts = co_await m_accounts.rereadAccounts();
-        if (!*alive || !_isCurrent(generation))
-            co_return false;
+        accounts = m_accounts.rereadAccounts();
         if (!accounts.isEmpty() && !m_selectedAccount)
             m_selectedAccount = accounts.first();
     }
     if (!accounts.isEmpty())
-        co_return true;
+        return true;
     m_loading = false;
     m_failure = MailboxListFailure::noAccounts();
     emit stateChanged();
-    co_return false;
+    return false;
 }
 
 void MailboxViews::_select(const ViewRequest &request, const LoadTicket &ticket)
@@ -378,7 +374,7 @@ QCoro::Task<void> MailboxViews::refresh()
     m_refreshing = true;
     emit stateChanged();
     try {
-        const QList<StoredAccount> accounts = co_await m_accounts.rereadAccounts();
+        const QList<StoredAccount> accounts = m_accounts.rereadAccounts();
         if (*alive && !m_disposed) {
             if (!accounts.isEmpty() &&
                 (m_view == MailboxView::accountInbox || m_view == MailboxView::folder)) {

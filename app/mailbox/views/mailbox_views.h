@@ -139,7 +139,7 @@ private:
     // ---- the one path (mailbox_views.cpp) ----
     LoadTicket _beginSwitch();
     bool _isCurrent(int generation) const { return !m_disposed && generation == m_loadGeneration; }
-    QCoro::Task<bool> _ensureAccounts(int generation);
+    bool _ensureAccounts();
     void _select(const ViewRequest &request, const LoadTicket &ticket);
     void _setView(MailboxView view, const LoadTicket &ticket);
     void _show(const ViewRequest &request, const QList<UnifiedMailItem> &items, const QString &scrollKey,

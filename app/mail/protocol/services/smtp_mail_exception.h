@@ -1,20 +1,9 @@
 #pragma once
 
-#include "mail/protocol/services/mail_error.h"
-
-#include <exception>
-#include <string>
+#include "mail/protocol/services/mail_failure.h"
 
 // The only error SmtpMailService lets out: the failure as a value (MailErrorText turns it into words).
-class SmtpMailException : public std::exception {
+class SmtpMailException : public MailFailure {
 public:
-    explicit SmtpMailException(MailError error)
-        : m_error(std::move(error)), m_what(m_error.describe().toStdString())
-    {}
-    const MailError &error() const { return m_error; }
-    const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    MailError m_error;
-    std::string m_what;
+    using MailFailure::MailFailure;
 };

@@ -195,9 +195,10 @@ void MailHtmlCorporaTest::ownMails()
 
 void MailHtmlCorporaTest::externalVectors_data()
 {
-    const QList<Case> vectors = MailHtmlCorpus::externalVectors();
-    if (vectors.isEmpty())
+    if (!QFileInfo::exists(MailHtmlCorpus::externalDir() + "/xss/h5sc.json"))
         QSKIP(qPrintable(skipText("xss/h5sc.json")));
+    const QList<Case> vectors = MailHtmlCorpus::externalVectors();
+    QVERIFY2(!vectors.isEmpty(), "no vectors read from the external xss/h5sc.json");
     addRows(vectors, true);
 }
 
@@ -208,9 +209,10 @@ void MailHtmlCorporaTest::externalVectors()
 
 void MailHtmlCorporaTest::externalMails_data()
 {
+    if (!QFileInfo(MailHtmlCorpus::externalDir() + "/html-mail").isDir())
+        QSKIP(qPrintable(skipText("html-mail folder")));
     const QList<Case> mails = MailHtmlCorpus::externalMails();
-    if (mails.isEmpty())
-        QSKIP(qPrintable(skipText("html-mail/*.html")));
+    QVERIFY2(!mails.isEmpty(), "no mails in the external html-mail folder");
     addRows(mails, false);
 }
 

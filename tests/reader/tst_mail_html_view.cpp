@@ -3,6 +3,7 @@
 // out through the reader's link rules; the native renderer fetches nothing while images are blocked.
 // Saves screenshots of the reader under build/screenshots.
 #include "features/reading/body/mail_html_reader_model.h"
+#include "mail/protocol/html/html_serialiser.h"
 #include "mail/protocol/html/mail_html_document.h"
 #include "mail/protocol/html/mail_html_processor.h"
 #include "reader_test_main.h"
@@ -38,6 +39,23 @@ QString toServer(QString html, const QString &base)
     static const QRegularExpression hosts(QStringLiteral("(?:https?:)?//[A-Za-z0-9.\\-]+(?::\\d+)?"),
                                           QRegularExpression::CaseInsensitiveOption);
     return html.replace(hosts, base);
+}
+
+// The message's inline images as the reader hands them over: a small picture for every cid reference, so
+// that the document refers to no address the engine would refuse.
+QList<MailAttachmentItem> inlineImagesFor(const QString &processed)
+{
+    static const QRegularExpression reference(QStringLiteral("cid:([^\"'\\s)>]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QByteArray pixel =
+        QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
+    QList<MailAttachmentItem> images;
+    for (auto it = reference.globalMatch(processed); it.hasNext();) {
+        const QString id =
+            QUrl::fromPercentEncoding(HtmlSerialiser::unescape(it.next().captured(1)).toUtf8()).trimmed();
+        images.append({id, QStringLiteral("image/gif"), pixel.size(), pixel, id});
+    }
+    return images;
 }
 
 QString documentFor(const QString &mailHtml, bool remoteImages)
@@ -202,7 +220,9 @@ private slots:
             if (ids.isEmpty())
                 return;
             const QString which = "vectors " + ids.join(QStringLiteral("; "));
-            documents << qMakePair(which, MailHtmlDocument::build(false, false, {}, processedBodies))
+            documents << qMakePair(which,
+                                   MailHtmlDocument::build(false, false, inlineImagesFor(processedBodies),
+                                                           processedBodies))
                       << qMakePair(which + " (raw)", "<html><body>" + rawBodies + "</body></html>");
             processedBodies.clear();
             rawBodies.clear();
@@ -216,7 +236,9 @@ private slots:
             const QString processed =
                 MailHtmlProcessor::process(mail, true, QStringLiteral("External image blocked"), false).html;
             if (processed.contains(htmlTag)) {
-                documents << qMakePair("vector " + id, MailHtmlDocument::build(false, false, {}, processed));
+                documents << qMakePair(
+                    "vector " + id,
+                    MailHtmlDocument::build(false, false, inlineImagesFor(processed), processed));
             } else {
                 processedBodies += "<div>" + processed + "</div>";
             }

@@ -5,6 +5,7 @@
 // Usage: html_bench [passes=5]
 
 #include "bench_table.h"
+#include "html_corpus.h"
 
 #include "mail/protocol/html/html_sanitizer.h"
 #include "mail/protocol/html/mail_html_processor.h"
@@ -78,9 +79,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int passes = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
-    const QString corpusDir = qEnvironmentVariableIsEmpty("VONTARI_HTML_CORPUS")
-                                  ? QStringLiteral(VONTARI_BENCH_HTML_CORPUS)
-                                  : qEnvironmentVariable("VONTARI_HTML_CORPUS");
+    const QString corpusDir = benchHtmlCorpusDir();
     const QStringList files = QDir(corpusDir).entryList({QStringLiteral("*.html"), QStringLiteral("*.htm")},
                                                         QDir::Files, QDir::Name);
     if (files.isEmpty()) {
@@ -97,8 +96,8 @@ int main(int argc, char **argv)
         bytes += data.size();
         documents << QString::fromUtf8(data);
     }
-    std::printf("corpus: %lld files, %.2f MB, %d passes\n", static_cast<long long>(documents.size()),
-                double(bytes) / 1e6, passes);
+    std::printf("corpus: %s, %lld files, %.2f MB, %d passes\n", qPrintable(corpusDir),
+                static_cast<long long>(documents.size()), double(bytes) / 1e6, passes);
 
     const QString blocked = QStringLiteral("Image blocked");
     const Figures processor = measure(documents, bytes, passes, [&](const QString &html) {

@@ -15,6 +15,7 @@
 #include "bench_child.h"
 #include "bench_table.h"
 #include "client_bench_world.h"
+#include "html_corpus.h"
 #include "mail/protocol/text/html_text.h"
 #include "process_tree_cpu.h"
 
@@ -140,7 +141,7 @@ int main(int argc, char **argv)
     ClientBenchWorld world;
     StartData::Settings settings;
     settings.messages = messages;
-    settings.bodies = bodies(StartData::readHtmlDocuments(QStringLiteral(VONTARI_BENCH_HTML_CORPUS)));
+    settings.bodies = bodies(StartData::readHtmlDocuments(benchHtmlCorpusDir()));
     if (!world.prepare(settings))
         return 1;
 

@@ -24,6 +24,7 @@
 #include "bench_child.h"
 #include "bench_table.h"
 #include "client_bench_world.h"
+#include "html_corpus.h"
 #include "process_tree_memory.h"
 #include "silent_port.h"
 
@@ -156,7 +157,7 @@ int main(int argc, char **argv)
     ClientBenchWorld world;
     StartData::Settings settings;
     settings.messages = messages;
-    const QStringList documents = StartData::readHtmlDocuments(QStringLiteral(VONTARI_BENCH_HTML_CORPUS));
+    const QStringList documents = StartData::readHtmlDocuments(benchHtmlCorpusDir());
     for (int i = 0; i < kOpenedMessages && !documents.isEmpty(); ++i)
         settings.bodies << StartData::Body{documents[i % documents.size()], {}};
     if (!world.prepare(settings))

@@ -50,6 +50,12 @@ void MailHtmlProcessorTest::process_data()
     QTest::newRow("tracker of width 1 disappears without placeholder")
         << "<p>a<img src=\"https://t.example.com/p.gif\" width=\"1\" height=\"1\">b</p>" << true << false
         << "<p>ab</p>";
+    QTest::newRow("sizes that only begin with 1 are no tracker")
+        << "<img src=\"cid:a\" width=\"120\" height=\"100%\"><img src=\"cid:b\" height=\"16px\" "
+           "width=\"1.5\">"
+        << true << true
+        << "<img src=\"cid:a\" width=\"120\" height=\"100%\"><img src=\"cid:b\" height=\"16px\" "
+           "width=\"1.5\">";
     QTest::newRow("hidden tracker disappears")
         << "<p>a<img src=\"https://t.example.com/p.gif\" style=\"display:none\">b</p>" << true << true
         << "<p>ab</p>";

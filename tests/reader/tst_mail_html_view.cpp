@@ -3,17 +3,15 @@
 // out through the reader's link rules; the native renderer fetches nothing while images are blocked.
 // Saves screenshots of the reader under build/screenshots.
 #include "features/reading/body/mail_html_reader_model.h"
+#include "mail/protocol/html/html_serialiser.h"
 #include "mail/protocol/html/mail_html_document.h"
 #include "mail/protocol/html/mail_html_processor.h"
 #include "reader_test_main.h"
+#include "support/mail_html_corpus.h"
 #include "support/scripted_http_server.h"
 #include "support/test_env.h"
 
-#include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,13 +24,6 @@
 namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
-
-// Optional input (VONTARI_CORPORA_DIR); the test says so and skips without it.
-QString corpusFile()
-{
-    const QString dir = TestEnv::corporaDir();
-    return dir.isEmpty() ? QString() : QDir(dir).absoluteFilePath(QStringLiteral("xss/h5sc.json"));
-}
 
 // Page script that would run leaves a mark the isolated world can read from the shared DOM.
 QString withProbe(QString html)
@@ -48,6 +39,23 @@ QString toServer(QString html, const QString &base)
     static const QRegularExpression hosts(QStringLiteral("(?:https?:)?//[A-Za-z0-9.\\-]+(?::\\d+)?"),
                                           QRegularExpression::CaseInsensitiveOption);
     return html.replace(hosts, base);
+}
+
+// The message's inline images as the reader hands them over: a small picture for every cid reference, so
+// that the document refers to no address the engine would refuse.
+QList<MailAttachmentItem> inlineImagesFor(const QString &processed)
+{
+    static const QRegularExpression reference(QStringLiteral("cid:([^\"'\\s)>]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QByteArray pixel =
+        QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
+    QList<MailAttachmentItem> images;
+    for (auto it = reference.globalMatch(processed); it.hasNext();) {
+        const QString id =
+            QUrl::fromPercentEncoding(HtmlSerialiser::unescape(it.next().captured(1)).toUtf8()).trimmed();
+        images.append({id, QStringLiteral("image/gif"), pixel.size(), pixel, id});
+    }
+    return images;
 }
 
 QString documentFor(const QString &mailHtml, bool remoteImages)
@@ -162,16 +170,31 @@ private slots:
         QVERIFY(pageScriptRan(harness));
     }
 
+    // The project's own vectors and mails always; the external vectors when VONTARI_CORPORA_DIR names them.
+    void hostileMailRunsNothingSendsNothingGoesNowhere_data()
+    {
+        QTest::addColumn<QString>("corpus");
+        QTest::newRow("own vectors") << QStringLiteral("own vectors");
+        QTest::newRow("own mails") << QStringLiteral("own mails");
+        QTest::newRow("external vectors") << QStringLiteral("external vectors");
+    }
     void hostileMailRunsNothingSendsNothingGoesNowhere()
     {
-        QFile file(corpusFile());
-        if (!file.open(QIODevice::ReadOnly))
-            QSKIP(
-                qPrintable(corpusFile().isEmpty()
-                               ? QStringLiteral("ran without the XSS corpus: VONTARI_CORPORA_DIR is not set")
-                               : "the XSS corpus is not here: " + corpusFile()));
-        const QJsonArray vectors = QJsonDocument::fromJson(file.readAll()).array();
-        QVERIFY(vectors.size() > 100);
+        QFETCH(QString, corpus);
+        const QList<MailHtmlCorpus::Case> vectors = corpus == u"own vectors" ? MailHtmlCorpus::ownVectors()
+                                                    : corpus == u"own mails"
+                                                        ? MailHtmlCorpus::ownMails()
+                                                        : MailHtmlCorpus::externalVectors();
+        if (corpus.startsWith(u"external")) {
+            const QString file = MailHtmlCorpus::externalDir() + QStringLiteral("/xss/h5sc.json");
+            if (MailHtmlCorpus::externalDir().isEmpty())
+                QSKIP(
+                    "ran without the external XSS corpus: VONTARI_CORPORA_DIR is not set (the project's own "
+                    "corpus ran)");
+            if (!QFile::exists(file))
+                QSKIP(qPrintable("the external XSS corpus is not here: " + file));
+        }
+        QVERIFY(!vectors.isEmpty());
 
         QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"));
         QVERIFY(harness);
@@ -196,22 +219,26 @@ private slots:
         auto flush = [&] {
             if (ids.isEmpty())
                 return;
-            const QString which = "vectors " + ids.join(QLatin1Char(','));
-            documents << qMakePair(which, MailHtmlDocument::build(false, false, {}, processedBodies))
+            const QString which = "vectors " + ids.join(QStringLiteral("; "));
+            documents << qMakePair(which,
+                                   MailHtmlDocument::build(false, false, inlineImagesFor(processedBodies),
+                                                           processedBodies))
                       << qMakePair(which + " (raw)", "<html><body>" + rawBodies + "</body></html>");
             processedBodies.clear();
             rawBodies.clear();
             ids.clear();
         };
-        for (const QJsonValue &value : vectors) {
-            const QJsonObject vector = value.toObject();
-            const QString id = QString::number(vector.value("id").toInt());
-            const QString data = withProbe(toServer(vector.value("data").toString(), server.baseUrl()));
-            const QString mail = "<p>Hello</p>" + data + "<p>Bye</p>";
+        for (const MailHtmlCorpus::Case &vector : vectors) {
+            const QString &id = vector.name;
+            const QString data = withProbe(toServer(vector.html, server.baseUrl()));
+            const QString mail =
+                MailHtmlCorpus::isDocument(data) ? data : "<p>Hello</p>" + data + "<p>Bye</p>";
             const QString processed =
                 MailHtmlProcessor::process(mail, true, QStringLiteral("External image blocked"), false).html;
             if (processed.contains(htmlTag)) {
-                documents << qMakePair("vector " + id, MailHtmlDocument::build(false, false, {}, processed));
+                documents << qMakePair(
+                    "vector " + id,
+                    MailHtmlDocument::build(false, false, inlineImagesFor(processed), processed));
             } else {
                 processedBodies += "<div>" + processed + "</div>";
             }

@@ -66,9 +66,12 @@ MailHtmlProcessingResult MailHtmlProcessor::process(const QString &html, bool re
         QStringLiteral("\\s+(?:href|src)\\s*=\\s*([\"'])\\s*data:text/html[\\s\\S]*?\\1"), caseless);
     static const Rx protocolRelative(QStringLiteral("(src|srcset|background|href)\\s*=\\s*([\"'])//"),
                                      caseless);
+    // A width or height of exactly 1 (optionally "px"): the 1 must not start a longer size such as "120" or
+    // "100%", or every image of such a size would go as a tracker.
     static const Rx trackingPixels(
         QStringLiteral(
-            "<img\\b(?=[^>]*(?:width\\s*=\\s*[\"']?1(?:px)?[\"']?|height\\s*=\\s*[\"']?1(?:px)?[\"']?|"
+            "<img\\b(?=[^>]*(?:width\\s*=\\s*[\"']?1(?:px)?(?![0-9.%])[\"']?|"
+            "height\\s*=\\s*[\"']?1(?:px)?(?![0-9.%])[\"']?|"
             "style\\s*=\\s*[\"'][^\"']*(?:display\\s*:\\s*none|visibility\\s*:\\s*hidden)))[^>]*>"),
         caseless);
     static const Rx remoteImages(

@@ -284,9 +284,13 @@ QCoro::Task<std::optional<SignatureSyncError>> SignatureSync::_pushLocked(QStrin
     if (!*alive)
         co_return std::nullopt;
     std::optional<SignatureSyncError> error = answer.error;
+    // Only the server's record confirms the change; any other 200 leaves the local stamp as it was, so that
+    // a later pull sends the values again.
+    const std::optional<Json> data = error ? std::nullopt : dataOf(answer.response);
+    if (!error && !data)
+        error = failure(Kind::invalidAnswer, answer.response.status);
     if (!error) {
-        const std::optional<Json> data = dataOf(answer.response);
-        const std::optional<QDateTime> serverTime = data ? timeOf(*data) : std::nullopt;
+        const std::optional<QDateTime> serverTime = timeOf(*data);
         const QDateTime time = serverTime.value_or(m_options.now());
         try {
             co_await m_store.saveSignatureUpdatedAt(address, time);

@@ -149,6 +149,13 @@ class ApiHandler(BaseHTTPRequestHandler):
         if rule is None:
             return False
         _log(f"fault {rule.mode} on {path}")
+        if rule.mode not in ("slow", "close"):
+            # The request's body is read first, or it would be taken for the next request on this connection.
+            length = int(self.headers.get("Content-Length") or 0)
+            if 0 < length <= MAX_BODY:
+                self.rfile.read(length)
+            elif length:
+                self.close_connection = True
         if rule.mode == "slow":
             time.sleep(rule.delay)
             return False

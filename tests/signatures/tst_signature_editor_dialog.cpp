@@ -111,6 +111,10 @@ class TestSignatureEditorDialog : public QObject {
         screen->window.show();
         if (!QTest::qWaitForWindowExposed(&screen->window))
             return nullptr;
+        // Nothing left on this device from an earlier screen of the test.
+        const QString key = QStringLiteral("signature_") + StoredAccount::identityOf(drita());
+        for (const QString &suffix : {QString(), QStringLiteral("_html"), QStringLiteral("_updated")})
+            run(screen->secure.remove(key + suffix));
         run(screen->api->login(drita(), m_provider.secondPassword()));
         screen->app->start();
         if (!QTest::qWaitFor([&] { return screen->app->gate() == QLatin1String("mailbox"); }, 30000) ||

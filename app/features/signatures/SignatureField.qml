@@ -7,7 +7,8 @@ import Vontari
 // explanation under it. The field is the tab's child.
 ColumnLayout {
     id: page
-    required property Item field
+    // The tab's field, for the focus outline.
+    property Item field: null
     property string help: ""
     property string helpName: ""
     property color fill: "transparent"
@@ -19,7 +20,7 @@ ColumnLayout {
         Layout.fillHeight: true
         radius: 12
         color: page.fill
-        border.width: page.field.activeFocus ? 2 : 0
+        border.width: page.field && page.field.activeFocus ? 2 : 0
         border.color: Theme.primary
         ScrollView {
             id: scroll

@@ -15,6 +15,7 @@
 #include "mailbox/seams/mailbox_account_list.h"
 #include "mailbox/seams/message_list_edits.h"
 #include "mailbox/seams/settings_listener.h"
+#include "mailbox/seams/signature_hooks.h"
 #include "mailbox/search/mailbox_search.h"
 #include "mailbox/sync/sync_result_applier.h"
 #include "mailbox/sync/unread_counts.h"
@@ -54,7 +55,8 @@ class SqliteMailLocalStore;
 // The logic of one mailbox screen, wired from parts of their own: the views and their loading
 // (MailboxViews over a MailboxSource and the AccountMailboxes), the local marks (LocalMarks), background
 // sync results and unread counts (SyncResultApplier, UnreadCounts), search (MailboxSearch), and the seams
-// where notifications (MailNotificationSink), compose (ComposeHooks), message actions (MessageListEdits)
+// where notifications (MailNotificationSink), compose (ComposeHooks), signatures (SignatureHooks), message
+// actions (MessageListEdits)
 // and settings (SettingsListener) join. It works over the user's mail session (accounts, mail core, IMAP
 // service), runs the session's background services (background sync, realtime coordinator, IDLE) from
 // initialize() to dispose() and opens messages in the reading pane. Lives on the UI thread.
@@ -157,12 +159,14 @@ public:
     MailboxViews &views() { return m_views; }
     MailboxSearch &search() { return m_search; }
     LocalMarks &marks() { return m_marks; }
-    // Where notifications and compose join; the defaults do nothing. The sinks must outlive the controller.
+    // Where notifications, compose and signatures join; the defaults do nothing. The sinks must outlive the
+    // controller.
     void setNotificationSink(MailNotificationSink *sink)
     {
         m_notifications = sink ? sink : &m_noNotifications;
     }
     void setComposeHooks(ComposeHooks *hooks) { m_compose = hooks ? hooks : &m_noCompose; }
+    void setSignatureHooks(SignatureHooks *hooks) { m_signatures = hooks ? hooks : &m_noSignatures; }
 
     // MailboxAccountList: the accounts the mailbox works with, and a fresh read of the stored ones.
     QList<StoredAccount> currentAccounts() const override { return m_accounts; }
@@ -296,8 +300,8 @@ private:
     void _seedNotificationBaseline();
     void _forgetRemovedAccounts(const QList<StoredAccount> &accounts);
     void _updateAppBadge();
-    // The seams, kept in the start and stop order: compose (ComposeHooks) and notifications
-    // (MailNotificationSink).
+    // The seams, kept in the start and stop order: signatures (SignatureHooks), compose (ComposeHooks) and
+    // notifications (MailNotificationSink).
     void _configureSignatureSync();
     void _initializeNotifications();
     void _startPushCoordinator();
@@ -352,6 +356,8 @@ private:
     MailNotificationSink *m_notifications = &m_noNotifications;
     NoComposeHooks m_noCompose;
     ComposeHooks *m_compose = &m_noCompose;
+    NoSignatureHooks m_noSignatures;
+    SignatureHooks *m_signatures = &m_noSignatures;
     SyncResultApplier m_syncResults{
         m_mailboxes,
         m_counts,

@@ -95,6 +95,7 @@ void MailboxController::setForeground(bool foreground)
         return;
     if (realtimeCoordinator())
         UncaughtErrors::runDetached(_requestImmediateSync());
+    m_signatures->resumed();
     _updateAppBadge();
 }
 
@@ -157,8 +158,8 @@ void MailboxController::_updateAppBadge()
 
 void MailboxController::_configureSignatureSync()
 {
-    // Signature sync (configure with the API client, then pull all).
-    m_compose->configureSignatureSync();
+    // Signature sync: configured, then every account's signature pulled (not waited for).
+    m_signatures->configureSignatureSync();
 }
 
 void MailboxController::_initializeNotifications()

@@ -200,6 +200,37 @@ class DemoProviderTest(unittest.TestCase):
         self.assertEqual(record["html"], "<b>Drita</b>")
         self.assertTrue(record["updated_at"].endswith("Z"))
 
+    def test_signature_controls_and_expired_tokens(self):
+        email = self.provider["LEGACY_EMAIL"]
+        _, answer = self.login(email, self.provider["LEGACY_PASSWORD"])
+        auth = {"Authorization": "Bearer " + answer["data"]["access_token"]}
+        # A test sets the server's record with any change time, even one that is no time at all.
+        for updated_at in ("2030-02-03T04:05:06.000Z", None, "not a time"):
+            with self.subTest(updated_at=updated_at):
+                status, _, _ = self.request("POST", "/demo/signature",
+                                            {"email": email, "text": "T", "html": "<i>T</i>", "updated_at": updated_at})
+                self.assertEqual(status, 200)
+                record = json.loads(self.request("GET", "/api/account/signature.php", headers=auth)[2])["data"]
+                self.assertEqual(record, {"text": "T", "html": "<i>T</i>", "updated_at": updated_at})
+        read = json.loads(self.request("GET", "/demo/signature?email=" + email.upper())[2])["data"]
+        self.assertEqual(read["text"], "T")
+        # An expired token is refused; signing in again gives one that works.
+        status, _, body = self.request("POST", "/demo/tokens/expire", {"email": email})
+        self.assertEqual(status, 200)
+        self.assertGreaterEqual(json.loads(body)["expired"], 1)
+        self.assertEqual(self.request("GET", "/api/account/signature.php", headers=auth)[0], 401)
+        _, answer = self.login(email, self.provider["LEGACY_PASSWORD"])
+        fresh = {"Authorization": "Bearer " + answer["data"]["access_token"]}
+        self.assertEqual(self.request("GET", "/api/account/signature.php", headers=fresh)[0], 200)
+
+    def test_huge_answer_fault(self):
+        status, _, _ = self.request("POST", "/demo/fault",
+                                    {"path": "/api/app/report-error.php", "mode": "huge", "size": 300000})
+        self.assertEqual(status, 200)
+        status, _, body = self.request("POST", "/api/app/report-error.php", {"message": "x"})
+        self.assertEqual((status, len(body)), (200, 300000))
+        self.assertEqual(json.loads(body)["data"], "x" * (300000 - len('{"data": ""}')))
+
     def test_problem_report_and_telemetry(self):
         report = {"platform": "windows", "installation_id": "ab" * 32, "app_version": "1.0.0+157",
                   "severity": "warning", "module": "user_report", "error_type": "User report",

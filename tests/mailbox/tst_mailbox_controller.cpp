@@ -47,14 +47,15 @@ QStringList keysOf(const QList<UnifiedMailItem> &items)
     return keys;
 }
 
-// Records what reaches the notification and compose seams.
-class RecordingSink : public MailNotificationSink, public ComposeHooks {
+// Records what reaches the notification, compose and signature seams.
+class RecordingSink : public MailNotificationSink, public ComposeHooks, public SignatureHooks {
 public:
     void start(OpenMessage open) override { opener = std::move(open); }
     void show(const QList<StoredMailNotification> &notifications) override { shown += notifications; }
     void dismiss(const QStringList &keys) override { dismissed += keys; }
     void updateBadge(int totalUnread) override { badges << totalUnread; }
     void configureSignatureSync() override { compose << QStringLiteral("signatures"); }
+    void resumed() override { compose << QStringLiteral("signatures on resume"); }
     void startScheduledSend() override { compose << QStringLiteral("scheduled send"); }
     void stop() override { compose << QStringLiteral("stop"); }
 
@@ -649,6 +650,7 @@ void TstMailboxController::seamsReceiveNotificationsAndComposeCalls()
     RecordingSink sink;
     controller->setNotificationSink(&sink);
     controller->setComposeHooks(&sink);
+    controller->setSignatureHooks(&sink);
     TestTask::run(controller->initialize(), 120000);
     QCOMPARE(sink.compose, (QStringList{QStringLiteral("signatures"), QStringLiteral("scheduled send")}));
     QVERIFY(sink.opener);
@@ -678,6 +680,11 @@ void TstMailboxController::seamsReceiveNotificationsAndComposeCalls()
     QVERIFY(sink.dismissed.contains(second().identity() + QStringLiteral("::inbox::") +
                                     QString::number(*read.message().uid)));
     QCOMPARE(sink.badges.last(), controller->totalUnread());
+
+    // A return to the foreground pulls the signatures again.
+    controller->setForeground(false);
+    controller->setForeground(true);
+    QCOMPARE(sink.compose.last(), QStringLiteral("signatures on resume"));
 
     controller->dispose();
     QCOMPARE(sink.compose.last(), QStringLiteral("stop"));

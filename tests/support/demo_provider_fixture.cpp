@@ -150,7 +150,10 @@ bool DemoProviderFixture::control(const QByteArray &method, const QString &path,
     }
     QNetworkAccessManager manager;
     QUrl url = apiBaseUrl();
-    url.setPath(path);
+    const qsizetype query = path.indexOf(QLatin1Char('?'));
+    url.setPath(query < 0 ? path : path.left(query));
+    if (query >= 0)
+        url.setQuery(path.mid(query + 1));
     QNetworkRequest request(url);
     request.setSslConfiguration(sslConfiguration());
     request.setRawHeader("X-App-Key", appKey().toLatin1());

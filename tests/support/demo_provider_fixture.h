@@ -67,8 +67,8 @@ public:
     bool addFault(const QJsonObject &fault);
     bool clearFaults();
 
-    // One request to a control endpoint under /demo/ with the application key; the JSON answer goes to
-    // `answer` when given.
+    // One request to a control endpoint under /demo/ with the application key (a query may follow the path
+    // after "?"); the JSON answer goes to `answer` when given.
     bool control(const QByteArray &method, const QString &path, const QJsonObject &body = {},
                  QJsonObject *answer = nullptr);
 

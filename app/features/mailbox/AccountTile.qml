@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Vontari
 
-// One account in the sidebar: avatar, address, unread count and the chevron; expanded, its folders with
-// the account's Unread row after the inbox.
+// One account in the sidebar: avatar, address, unread count, the account menu and the chevron; expanded,
+// its folders with the account's Unread row after the inbox. The account menu opens from its button and
+// from a right click on the tile.
 ColumnLayout {
     id: tile
     required property var account // {email, initial, color, unread, expanded, selected, unreadSelected, folders}
@@ -12,6 +14,7 @@ ColumnLayout {
     signal toggleExpanded(string email)
     signal openFolder(string email, string path)
     signal openUnread(string email)
+    signal editSignature(string email)
     spacing: 2
 
     Rectangle {
@@ -26,6 +29,11 @@ ColumnLayout {
             id: area
             name: tile.account.email
             onActivated: tile.openInbox(tile.account.email)
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            onClicked: mouse => accountMenu.popup()
         }
         RowLayout {
             anchors.fill: parent
@@ -55,6 +63,30 @@ ColumnLayout {
                 color: tile.account.selected ? Theme.primary : Theme.text
             }
             CountBadge { count: tile.account.unread; strong: tile.account.selected }
+            Item {
+                objectName: "accountMenuButton" + tile.index
+                width: 28
+                height: 32
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "more"
+                    color: Theme.mutedText
+                    size: 20
+                }
+                PressArea {
+                    name: AppTranslation.tr("Account options", "Opsionet e llogarisë")
+                    onActivated: accountMenu.popup(parent, 0, parent.height)
+                }
+                AppMenu {
+                    id: accountMenu
+                    objectName: "accountMenu" + tile.index
+                    MenuItem {
+                        objectName: "accountMenuSignature" + tile.index
+                        text: AppTranslation.tr("Signature", "Firma")
+                        onTriggered: tile.editSignature(tile.account.email)
+                    }
+                }
+            }
             Item {
                 objectName: "accountChevron" + tile.index
                 width: 32

@@ -15,6 +15,7 @@ Rectangle {
     signal compose()
     signal addAccount()
     signal signOutAll()
+    signal editSignature(string email)
     color: Theme.surface
 
     function act(f) {
@@ -68,6 +69,7 @@ Rectangle {
                     onToggleExpanded: email => sidebar.vm.toggleAccountExpanded(email)
                     onOpenFolder: (email, path) => sidebar.act(() => sidebar.vm.openFolder(email, path))
                     onOpenUnread: email => sidebar.act(() => sidebar.vm.showUnread(email))
+                    onEditSignature: email => sidebar.act(() => sidebar.editSignature(email))
                 }
             }
             Text {

@@ -90,6 +90,7 @@ FocusScope {
                 onCompose: model.openCompose()
                 onAddAccount: addAccount.open()
                 onSignOutAll: signOutDialog.open()
+                onEditSignature: email => signatureEditor.open(email)
             }
             ResizeHandle {
                 objectName: "sidebarResizeHandle"
@@ -173,6 +174,7 @@ FocusScope {
                 onCompose: model.openCompose()
                 onAddAccount: addAccount.open()
                 onSignOutAll: signOutDialog.open()
+                onEditSignature: email => signatureEditor.open(email)
             }
         }
     }
@@ -198,6 +200,32 @@ FocusScope {
         }
         onLoaded: item.open()
         function open() {
+            if (item)
+                item.open()
+            else
+                active = true
+        }
+    }
+
+    // The signature editor of one account, a new dialog for every opening.
+    Loader {
+        id: signatureEditor
+        objectName: "signatureEditorLoader"
+        property string address: ""
+        active: false
+        sourceComponent: SignatureEditorDialog {
+            parent: page
+            app: page.app
+            address: signatureEditor.address
+            onDone: (saved, message) => {
+                if (saved && message !== "")
+                    snackBar.show(message)
+                Qt.callLater(() => signatureEditor.active = false)
+            }
+        }
+        onLoaded: item.open()
+        function open(email) {
+            address = email
             if (item)
                 item.open()
             else

@@ -130,6 +130,11 @@ void MailHomeViewModel::start()
     connect(mail, &MailSession::ending, this, &MailHomeViewModel::sessionEnding);
     m_controller = std::make_unique<MailboxController>(m_app->sessionStore(), *mail, api);
     m_controller->setAppWindow(m_window);
+    if (SignatureSync *signatures = m_app->signatureSync()) {
+        if (!m_signatureHooks)
+            m_signatureHooks = std::make_unique<SignatureSyncHooks>(*signatures);
+        m_controller->setSignatureHooks(m_signatureHooks.get());
+    }
     MailboxController *controller = m_controller.get();
     const auto update = [this] {
         rebuildRows();

@@ -4,6 +4,7 @@
 #include "features/reading/reading_pane_model.h"
 #include "features/shell/vontari_mail_app.h"
 #include "mailbox/session/mail_session.h"
+#include "mailbox/signatures/signature_sync_hooks.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -186,6 +187,8 @@ private:
     MailRowListModel m_rows;
     std::unique_ptr<ReadingPaneModel> m_readingPane;
     QPointer<MailSession> m_session;
+    // Joins the controller's signature seam; outlives the controller.
+    std::unique_ptr<SignatureSyncHooks> m_signatureHooks;
     std::unique_ptr<MailboxController> m_controller;
     bool m_loggedOut = false;
     double m_sidebarWidth;

@@ -10,6 +10,7 @@
 #include "foundation/session_store.h"
 #include "foundation/uncaught_errors.h"
 #include "mailbox/session/mail_session_host.h"
+#include "mailbox/signatures/signature_sync.h"
 
 #include <QCoroTask>
 
@@ -64,6 +65,14 @@ ApiClient *VontariMailApp::apiClient() const
 MailSession *VontariMailApp::mailSession() const
 {
     return m_mailSessions ? m_mailSessions->session() : nullptr;
+}
+
+SignatureSync *VontariMailApp::signatureSync()
+{
+    ApiClient *api = apiClient();
+    if (!m_signatureSync && api)
+        m_signatureSync = std::make_unique<SignatureSync>(*api, m_store);
+    return m_signatureSync.get();
 }
 
 QString VontariMailApp::displayVersion() const

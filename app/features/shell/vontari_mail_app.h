@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AccountEngine;
@@ -23,6 +24,7 @@ class AppSettingsSource;
 class MailSession;
 class MailSessionHost;
 class SessionStore;
+class SignatureSync;
 
 // The root screen's state: which gate shows, the settings in force, language, theme, app lock and the
 // periodic refresh of the remote settings. QML binds to it; every decision lives here.
@@ -108,6 +110,9 @@ public:
     void setMailSessions(MailSessionHost *sessions) { m_mailSessions = sessions; }
     // The running mail session; null while there is none.
     MailSession *mailSession() const;
+    // The process's one signature sync over the provisioning API client, made on first use; null without
+    // an API client.
+    SignatureSync *signatureSync();
 
     // The update-required screen's button: the download address, else the provider's website.
     Q_INVOKABLE void openUpdateDownload();
@@ -165,5 +170,6 @@ private:
     bool m_refreshInProgress = false;
     std::optional<QString> m_dismissedUpdateVersion;
     RootTheme m_rootTheme;
+    std::unique_ptr<SignatureSync> m_signatureSync;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -149,6 +149,13 @@ class ApiHandler(BaseHTTPRequestHandler):
         if rule is None:
             return False
         _log(f"fault {rule.mode} on {path}")
+        if rule.mode not in ("slow", "close"):
+            # The request's body is read first, or it would be taken for the next request on this connection.
+            length = int(self.headers.get("Content-Length") or 0)
+            if 0 < length <= MAX_BODY:
+                self.rfile.read(length)
+            elif length:
+                self.close_connection = True
         if rule.mode == "slow":
             time.sleep(rule.delay)
             return False
@@ -159,6 +166,10 @@ class ApiHandler(BaseHTTPRequestHandler):
             return True
         if rule.mode == "empty":
             self._send(200, b"", "application/json")
+        elif rule.mode == "huge":
+            # A JSON string of `size` bytes in all: a body no client should take whole.
+            filler = b"x" * max(0, rule.size - len(b'{"data": ""}'))
+            self._send(200, b'{"data": "' + filler + b'"}', "application/json")
         elif rule.mode == "not_json":
             self._send(200, (rule.body or "this is not JSON").encode(), "text/plain; charset=utf-8")
         else:
@@ -301,7 +312,31 @@ class ApiHandler(BaseHTTPRequestHandler):
         email = normalise_email(str(body.get("email", "")))
         if self.ctx.book.find(email) is None:
             raise ApiError(404, "Unknown account.")
-        self._json(200, {"ok": True, "revoked": self.ctx.tokens.revoke_all(email)})
+        if urlsplit(self.path).path.endswith("/expire"):
+            self._json(200, {"ok": True, "expired": self.ctx.tokens.expire_all(email)})
+        else:
+            self._json(200, {"ok": True, "revoked": self.ctx.tokens.revoke_all(email)})
+
+    def demo_signature(self, query) -> None:
+        """The server's record of an account's signature, as a test sets or reads it: any "updated_at"
+        (a time, null, or text that is no time) is kept as given."""
+        self._require_loopback()
+        self._check_app_key()
+        if self.command == "POST":
+            body = self._body_json()
+            email = normalise_email(str(body.get("email", "")))
+        else:
+            email = normalise_email((query.get("email") or [""])[0])
+        if self.ctx.book.find(email) is None:
+            raise ApiError(404, "Unknown account.")
+        if self.command == "POST":
+            text, html = body.get("text", ""), body.get("html", "")
+            if not isinstance(text, str) or not isinstance(html, str):
+                raise ApiError(422, "text and html must be strings.")
+            record = self.ctx.signatures.put(email, text, html, body.get("updated_at"), stamp=False)
+        else:
+            record = self.ctx.signatures.get(email)
+        self._json(200, {"ok": True, "data": record})
 
 
 ROUTES = {
@@ -320,6 +355,9 @@ ROUTES = {
     ("POST", "/demo/fault"): ApiHandler.demo_fault,
     ("DELETE", "/demo/fault"): ApiHandler.demo_fault,
     ("POST", "/demo/tokens/revoke"): ApiHandler.demo_tokens,
+    ("POST", "/demo/tokens/expire"): ApiHandler.demo_tokens,
+    ("GET", "/demo/signature"): ApiHandler.demo_signature,
+    ("POST", "/demo/signature"): ApiHandler.demo_signature,
 }
 for _name in BRANDING_FILES:
     ROUTES[("GET", f"/branding/{_name}")] = (lambda name: lambda self, _q: ApiHandler.branding(self, name))(_name)

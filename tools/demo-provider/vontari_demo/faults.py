@@ -3,7 +3,7 @@
 import threading
 from dataclasses import dataclass
 
-MODES = ("status", "not_json", "empty", "slow", "close")
+MODES = ("status", "not_json", "empty", "slow", "close", "huge")
 
 
 @dataclass
@@ -14,6 +14,7 @@ class FaultRule:
     status: int
     delay: float
     body: str | None
+    size: int  # "huge": bytes in the answer
 
 
 class FaultBoard:
@@ -32,9 +33,10 @@ class FaultBoard:
             status=int(spec.get("status", 503)),
             delay=float(spec.get("delay", 15)),
             body=spec.get("body"),
+            size=int(spec.get("size", 5 * 1024 * 1024)),
         )
-        if rule.times < 0 or not rule.path.startswith("/") or not 100 <= rule.status <= 599 or rule.delay < 0:
-            raise ValueError("times >= 0, path starting with '/', status 100-599 and delay >= 0 expected")
+        if rule.times < 0 or not rule.path.startswith("/") or not 100 <= rule.status <= 599 or rule.delay < 0 or rule.size < 0:
+            raise ValueError("times >= 0, path starting with '/', status 100-599, delay >= 0 and size >= 0 expected")
         with self._lock:
             self._rules.append(rule)
         return rule

@@ -36,8 +36,10 @@ class SignatureStore:
             data = json.loads(self.path.read_text(encoding="utf-8"))
         return data.get(email, {"text": "", "html": "", "updated_at": None})
 
-    def put(self, email: str, text: str, html: str, updated_at: str | None = None) -> dict:
-        record = {"text": text, "html": html, "updated_at": updated_at or utc_now_text()}
+    def put(self, email: str, text: str, html: str, updated_at=None, stamp: bool = True) -> dict:
+        """Replaces the account's record. With stamp, a missing updated_at becomes the current UTC time;
+        without, updated_at is kept exactly as given (tests set null or unparseable values)."""
+        record = {"text": text, "html": html, "updated_at": (updated_at or utc_now_text()) if stamp else updated_at}
         with self._lock:
             data = json.loads(self.path.read_text(encoding="utf-8"))
             data[email] = record

@@ -56,6 +56,17 @@ class TokenStore:
             self._save()
         return removed
 
+    def expire_all(self, email: str) -> int:
+        """Makes every token of the account an expired one: it is still known, and refused (401)."""
+        past = (datetime.now(timezone.utc) - timedelta(minutes=1)).replace(microsecond=0)
+        past_text = past.isoformat().replace("+00:00", "Z")
+        with self._lock:
+            expired = [v for v in self._tokens.values() if v["email"] == email]
+            for entry in expired:
+                entry["expires_at"] = past_text
+            self._save()
+        return len(expired)
+
     def revoke_all(self, email: str) -> int:
         with self._lock:
             doomed = [k for k, v in self._tokens.items() if v["email"] == email]

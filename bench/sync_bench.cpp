@@ -6,6 +6,10 @@
 //   (b) a bare libetpan client doing one UID FETCH of the same range with the same items.
 // Three runs of each, taking turns, each sync from the same primed cache; medians are reported.
 // Usage: sync_bench [messages=50000]
+// With SYNC_BENCH_HOLD=1 it stops after the warm-up instead of measuring: it prints the environment of a
+// measured sync (BENCH_SYNC_CHILD=1) and of a bare fetch (BENCH_SYNC_CHILD=bare), each a process of its own
+// that a profiler can run, and the folder of the primed cache to copy back before each sync; it ends with
+// its standard input.
 
 #include "bare_imap_fetch.h"
 #include "bench_provider.h"
@@ -125,6 +129,22 @@ int runChild()
     return 0;
 }
 
+// One bare fetch of the range in a process of its own, for a profiler to compare with the sync.
+int runBareChild()
+{
+    const StoredAccount account = childAccount();
+    const BareImapFetch::Result bare =
+        BareImapFetch::uidFetch(account.imapHost, account.imapPort, account.email, account.mailPassword,
+                                QStringLiteral("INBOX"), qEnvironmentVariable("BENCH_FIRST_UID").toLongLong(),
+                                qEnvironmentVariable("BENCH_LAST_UID").toLongLong());
+    if (!bare.ok) {
+        std::fprintf(stderr, "bare fetch: %s\n", qPrintable(bare.error));
+        return 1;
+    }
+    std::printf("BARE_MS=%.1f\nBARE_MESSAGES=%d\n", bare.totalMs, bare.messages);
+    return 0;
+}
+
 constexpr int kRuns = 3;
 
 // Copies the files of one folder (no subfolders) into another, which is created when missing.
@@ -156,6 +176,8 @@ int main(int argc, char **argv)
     AppText::use(QStringLiteral("en"));
     if (qEnvironmentVariable("BENCH_SYNC_CHILD") == QLatin1String("1"))
         return runChild();
+    if (qEnvironmentVariable("BENCH_SYNC_CHILD") == QLatin1String("bare"))
+        return runBareChild();
 
     const int messages = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
     BenchProvider provider;
@@ -226,6 +248,19 @@ int main(int argc, char **argv)
     if (!copyFolder(cacheFolder, primed.path())) {
         std::fprintf(stderr, "cannot keep the primed cache\n");
         return 1;
+    }
+    if (qEnvironmentVariable("SYNC_BENCH_HOLD") == QLatin1String("1")) {
+        std::printf("export BENCH_EMAIL='%s' BENCH_PASSWORD='%s' BENCH_HOST='%s' BENCH_PORT=%d BENCH_CA='%s' "
+                    "BENCH_DATA_DIR='%s' BENCH_FIRST_UID=%lld BENCH_LAST_UID=%lld\n",
+                    qPrintable(account.email), qPrintable(account.mailPassword), qPrintable(host), port,
+                    qPrintable(ca), qPrintable(dataDir.path()), static_cast<long long>(firstNew),
+                    static_cast<long long>(lastNew));
+        std::printf("PRIMED=%s\nCACHE=%s\nholding until standard input ends\n", qPrintable(primed.path()),
+                    qPrintable(cacheFolder));
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
     }
     std::vector<double> bareFetch, bareTotal, bareOpen, bareFree, syncRuns;
     std::vector<QHash<QString, QString>> childRuns;

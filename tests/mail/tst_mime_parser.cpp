@@ -72,6 +72,8 @@ private slots:
     void headerTexts_data();
     void headerTexts();
     void fromEnvelope();
+    void envelopeTextsDecodeAsHeaders_data();
+    void envelopeTextsDecodeAsHeaders();
     void fetchInfoSanitised();
 
     void hostileDeepNesting();
@@ -456,6 +458,36 @@ void MimeParserTest::fromEnvelope()
 
     envelope.date = QStringLiteral("not a date");
     QVERIFY(!MailItemBuilder::fromEnvelope(envelope).receivedAt().has_value());
+}
+
+// An envelope's subject and names come out as decoding the same header text gives them, white space and
+// all, whether or not they hold encoded words.
+void MimeParserTest::envelopeTextsDecodeAsHeaders_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QStringLiteral("Weekly report");
+    QTest::newRow("spaces kept") << QStringLiteral("  two  spaces\tand a tab  ");
+    QTest::newRow("folded") << QStringLiteral("first\r\n second");
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Faturë për muajin, 日本");
+    QTest::newRow("marker only") << QStringLiteral("a =? b ?= c");
+    QTest::newRow("quotes and brackets") << QStringLiteral("\"Re\" (x) <y> [z]");
+    QTest::newRow("encoded word") << QStringLiteral("=?UTF-8?Q?Fatur=C3=AB?= nr. 7");
+    QTest::newRow("base64 words") << QStringLiteral("=?UTF-8?B?w6s=?= =?UTF-8?B?w6c=?= end");
+    QTest::newRow("empty") << QString();
+}
+
+void MimeParserTest::envelopeTextsDecodeAsHeaders()
+{
+    QFETCH(QString, text);
+    MailEnvelope envelope;
+    envelope.subject = text;
+    envelope.from = {{text, QStringLiteral("a@x.org")}};
+    envelope.cc = {{text, QStringLiteral("c@x.org")}};
+    const MimeMessage message = MimeMessageParser::fromEnvelope(envelope);
+    const QString decoded = MimeMessageParser::decodeHeaderText(text.toUtf8());
+    QCOMPARE(message.subject, decoded);
+    QCOMPARE(message.from.value(0).personalName, decoded.trimmed());
+    QCOMPARE(message.cc.value(0).personalName, decoded.trimmed());
 }
 
 void MimeParserTest::fetchInfoSanitised()

@@ -16,6 +16,15 @@ std::optional<qint64> nonNegative(std::optional<qint64> value)
     return value;
 }
 
+// An envelope's text as decoding its header would give it. The text is well-formed already (the IMAP
+// answer was read as UTF-8), and GMime hands such text back unchanged unless it holds an encoded word.
+QString decodeEnvelopeText(const QString &text)
+{
+    if (!text.contains(QLatin1String("=?")))
+        return text;
+    return MimeMessageParser::decodeHeaderText(text.toUtf8());
+}
+
 // The header section of an oversized message: everything up to the first empty line.
 QByteArray headerSection(const QByteArray &raw, qint64 limit)
 {
@@ -105,7 +114,7 @@ MimeMessage MimeMessageParser::fromEnvelope(const MailEnvelope &envelope)
     _ensureInitialized();
     auto decodeNames = [](QList<MailAddress> addresses) {
         for (MailAddress &address : addresses) {
-            address.personalName = decodeHeaderText(address.personalName.toUtf8()).trimmed();
+            address.personalName = decodeEnvelopeText(address.personalName).trimmed();
             address.email = address.email.trimmed();
         }
         return addresses;
@@ -115,7 +124,7 @@ MimeMessage MimeMessageParser::fromEnvelope(const MailEnvelope &envelope)
     out.sequenceId = nonNegative(envelope.fetch.sequenceId);
     out.flags = envelope.fetch.flags;
     out.size = qMax<qint64>(0, envelope.fetch.size);
-    out.subject = decodeHeaderText(envelope.subject.toUtf8());
+    out.subject = decodeEnvelopeText(envelope.subject);
     out.from = decodeNames(envelope.from);
     out.sender = decodeNames(envelope.sender);
     out.replyTo = decodeNames(envelope.replyTo);

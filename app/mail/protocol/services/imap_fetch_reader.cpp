@@ -2,6 +2,8 @@
 
 #include <libetpan/libetpan.h>
 
+#include <utility>
+
 namespace {
 
 QString text(const char *value)
@@ -93,6 +95,7 @@ QList<ImapFetchedMessage> ImapFetchReader::read(clist *result)
     QList<ImapFetchedMessage> out;
     if (!result)
         return out;
+    out.reserve(clist_count(result));
     for (clistiter *it = clist_begin(result); it; it = clist_next(it)) {
         const auto *att = static_cast<mailimap_msg_att *>(clist_content(it));
         ImapFetchedMessage message;
@@ -142,7 +145,7 @@ QList<ImapFetchedMessage> ImapFetchReader::read(clist *result)
         }
         if (message.envelope)
             message.envelope->fetch = message.fetch;
-        out << message;
+        out << std::move(message);
     }
     return out;
 }

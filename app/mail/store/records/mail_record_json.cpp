@@ -150,7 +150,7 @@ Json flagValue(bool value)
 
 Json dateTimeValue(const QDateTime &value)
 {
-    return JsonText::toUtf8(IsoDateTime::format(value.toLocalTime()));
+    return JsonText::toUtf8(IsoDateTime::formatLocal(value));
 }
 
 Json optionalDateTimeValue(const std::optional<QDateTime> &value)

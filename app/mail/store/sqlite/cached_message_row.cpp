@@ -85,7 +85,7 @@ void bindOptionalText(SqliteStatement &statement, int index, const std::optional
 
 QString dateText(const QDateTime &value)
 {
-    return IsoDateTime::format(value.toLocalTime());
+    return IsoDateTime::formatLocal(value);
 }
 
 } // namespace

@@ -355,7 +355,8 @@ private slots:
         QTest::newRow("direction override") << QStringLiteral("invoice\u202Egpj.exe") << "invoice_gpj.exe";
         QTest::newRow("zero-width and byte order mark")
             << QStringLiteral("\uFEFFphoto\u200B.jpg") << "_photo_.jpg";
-        QTest::newRow("broken surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b.txt") << "a_b.txt";
+        QTest::newRow("broken surrogate")
+            << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b.txt") << "a_b.txt";
         QTest::newRow("emoji kept") << QStringLiteral("pushime \U0001F3D6.jpg")
                                     << QStringLiteral("pushime \U0001F3D6.jpg");
         QTest::newRow("Albanian kept") << "Çështja e ëndrrës.pdf"

@@ -14,9 +14,12 @@ struct RecordingAttachmentService {
     AttachmentCacheManager cache{data.path()};
     QStringList opened;
     QString openError;
-    AttachmentService service{cache, temp.path(), [this](QString path) -> QCoro::Task<QString> {
-                                  opened << path;
-                                  QString error = openError;
-                                  co_return error;
-                              }};
+    AttachmentService service{
+        cache, temp.path(), [this](QString path) -> QCoro::Task<std::optional<AttachmentActionError>> {
+            opened << path;
+            std::optional<AttachmentActionError> error;
+            if (!openError.isEmpty())
+                error = AttachmentActionError{AttachmentActionError::Kind::openFailed, openError};
+            co_return error;
+        }};
 };

@@ -261,10 +261,43 @@ private slots:
                                        << "text/plain" << QStringList{path};
         QTest::newRow("slash") << "a/b.pdf"
                                << "application/pdf" << QStringList{path};
+        // A name without a dot has no extension: nothing to mismatch and nothing that runs.
         QTest::newRow("no dot") << "README"
-                                << "text/plain" << QStringList{mismatch};
+                                << "text/plain" << QStringList();
+        QTest::newRow("no dot named like a program") << "exe"
+                                                     << "application/octet-stream" << QStringList();
         QTest::newRow("unknown type") << "data.bin"
                                       << "application/x-foo" << QStringList();
+        // Windows drops trailing dots and spaces: the file would be an .exe on disk.
+        QTest::newRow("trailing dot and space") << "invoice.exe . "
+                                                << "application/octet-stream" << QStringList{exe};
+        QTest::newRow("hidden file") << ".profile.ps1"
+                                     << "text/plain" << QStringList{exe, mismatch};
+        // Programs, scripts, installers, disk images and shortcuts beyond the classic Windows list.
+        QTest::newRow("disk image") << "update.ISO"
+                                    << "application/octet-stream" << QStringList{exe};
+        QTest::newRow("linux shortcut") << "photos.desktop"
+                                        << "application/x-desktop" << QStringList{exe};
+        QTest::newRow("internet shortcut") << "bank.url"
+                                           << "application/octet-stream" << QStringList{exe};
+        QTest::newRow("installer package") << "Setup.msix"
+                                           << "application/octet-stream" << QStringList{exe};
+        QTest::newRow("python script") << "tool.py"
+                                       << "text/plain" << QStringList{exe, mismatch};
+        QTest::newRow("compiled help") << "manual.chm"
+                                       << "application/octet-stream" << QStringList{exe};
+        QTest::newRow("shortcut behind a document") << "cv.lnk.docx"
+                                                    << "application/octet-stream" << QStringList{dbl};
+        // A direction override shows "invoice\u202Egpj.exe" as "invoiceexe.jpg".
+        QTest::newRow("direction override")
+            << QStringLiteral("invoice\u202Egpj.exe") << "image/jpeg"
+            << QStringList{exe, mismatch,
+                           QStringLiteral("The name contains hidden characters "
+                                          "that disguise the file's type.")};
+        QTest::newRow("zero-width space")
+            << QStringLiteral("photo\u200B.jpg") << "image/jpeg"
+            << QStringList{QStringLiteral("The name contains hidden characters that disguise the "
+                                          "file's type.")};
     }
     void inspect()
     {
@@ -293,7 +326,7 @@ private slots:
         QTest::newRow("dots and spaces") << " . .  . "
                                          << "attachment";
         QTest::newRow("dot runs among spaces") << " . .. . "
-                                               << "_ .";
+                                               << "_";
         QTest::newRow("empty") << ""
                                << "attachment";
         QTest::newRow("climbing backslashes") << "..\\..\\evil.txt"
@@ -309,6 +342,44 @@ private slots:
                                       << "hidden";
         QTest::newRow("dot runs") << "a...b.txt"
                                   << "a_b.txt";
+        QTest::newRow("slash climb") << "../../../etc/passwd"
+                                     << "______etc_passwd";
+        QTest::newRow("absolute windows path") << "C:\\Windows\\System32\\evil.dll"
+                                               << "C__Windows_System32_evil.dll";
+        QTest::newRow("alternate data stream") << "notes.txt:evil.exe"
+                                               << "notes.txt_evil.exe";
+        QTest::newRow("trailing dots and spaces") << "invoice.exe. . "
+                                                  << "invoice.exe";
+        QTest::newRow("delete and C1 controls")
+            << QStringLiteral("a\u007Fb\u0085c\u009F.txt") << "a_b_c_.txt";
+        QTest::newRow("direction override") << QStringLiteral("invoice\u202Egpj.exe") << "invoice_gpj.exe";
+        QTest::newRow("zero-width and byte order mark")
+            << QStringLiteral("\uFEFFphoto\u200B.jpg") << "_photo_.jpg";
+        QTest::newRow("broken surrogate")
+            << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b.txt") << "a_b.txt";
+        QTest::newRow("emoji kept") << QStringLiteral("pushime \U0001F3D6.jpg")
+                                    << QStringLiteral("pushime \U0001F3D6.jpg");
+        QTest::newRow("Albanian kept") << "Çështja e ëndrrës.pdf"
+                                       << "Çështja e ëndrrës.pdf";
+        // Device names of Windows, with or without an extension and in any case.
+        QTest::newRow("CON") << "CON"
+                             << "_CON";
+        QTest::newRow("nul with extension") << "nul.txt"
+                                            << "_nul.txt";
+        QTest::newRow("COM1 with spaces") << "com1 .tar.gz"
+                                          << "_com1 .tar.gz";
+        QTest::newRow("LPT9") << "Lpt9.log"
+                              << "_Lpt9.log";
+        QTest::newRow("superscript COM")
+            << QStringLiteral("COM\u00B9.txt") << QStringLiteral("_COM\u00B9.txt");
+        QTest::newRow("CONOUT$") << "conout$"
+                                 << "_conout$";
+        QTest::newRow("device name behind a dot") << ".AUX"
+                                                  << "_AUX";
+        QTest::newRow("not a device") << "CONTRACT.pdf"
+                                      << "CONTRACT.pdf";
+        QTest::newRow("COM10 is no device") << "COM10.txt"
+                                            << "COM10.txt";
     }
     void sanitizeFileName()
     {
@@ -316,7 +387,12 @@ private slots:
         QFETCH(QString, expected);
         const QString clean = AttachmentSecurity::sanitizeFileName(name);
         QCOMPARE(clean, expected);
+        // What holds for every name: a single path segment that any file system takes as written.
         QVERIFY(!clean.contains(QLatin1Char('/')) && !clean.contains(QLatin1Char('\\')));
+        QVERIFY(!clean.contains(QStringLiteral("..")) && !clean.startsWith(QLatin1Char('.')));
+        QVERIFY(!clean.endsWith(QLatin1Char('.')) && !clean.endsWith(QLatin1Char(' ')));
+        QCOMPARE(QString::fromUtf8(clean.toUtf8()), clean);
+        QCOMPARE(AttachmentSecurity::sanitizeFileName(clean), clean);
     }
     void sanitizeLongName()
     {
@@ -326,6 +402,73 @@ private slots:
         QVERIFY(clean.endsWith(QStringLiteral(".docx")));
         const QString noExtension = AttachmentSecurity::sanitizeFileName(QString(300, QLatin1Char('x')));
         QCOMPARE(noExtension, QString(180, QLatin1Char('x')));
+    }
+    // Names are cut to 180 characters and to 240 UTF-8 bytes (file systems take 255 bytes per name), on a
+    // character boundary, the extension kept.
+    void sanitizeLongNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Albanian letters, two bytes each")
+            << QString(200, QChar(u'ë')) + QStringLiteral(".pdf")
+            << QString(118, QChar(u'ë')) + QStringLiteral(".pdf");
+        QTest::newRow("CJK, three bytes each") << QString(100, QChar(u'文')) + QStringLiteral(".txt")
+                                               << QString(78, QChar(u'文')) + QStringLiteral(".txt");
+        QString emoji;
+        for (int i = 0; i < 70; ++i)
+            emoji += QStringLiteral("\U0001F600");
+        QString cutEmoji;
+        for (int i = 0; i < 59; ++i)
+            cutEmoji += QStringLiteral("\U0001F600");
+        QTest::newRow("emoji, never split")
+            << emoji + QStringLiteral(".png") << cutEmoji + QStringLiteral(".png");
+        QTest::newRow("cut lands on a space")
+            << QString(174, QLatin1Char('a')) + QStringLiteral("    bb.docx")
+            << QString(174, QLatin1Char('a')) + QStringLiteral(".docx");
+    }
+    void sanitizeLongNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString clean = AttachmentSecurity::sanitizeFileName(name);
+        QCOMPARE(clean, expected);
+        QVERIFY(clean.size() <= AttachmentSecurity::maxNameLength);
+        QVERIFY(clean.toUtf8().size() <= AttachmentSecurity::maxNameBytes);
+    }
+    void riskWarning_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("startsWith");
+        QTest::newRow("program") << "en"
+                                 << "setup.exe"
+                                 << "Opening this file can start a program";
+        QTest::newRow("program sq") << "sq"
+                                    << "setup.exe"
+                                    << "Hapja e këtij skedari mund të nisë";
+        QTest::newRow("shortcut behind a document") << "en"
+                                                    << "cv.lnk.pdf"
+                                                    << "Opening this file can start a program";
+        QTest::newRow("mismatch") << "en"
+                                  << "photo.png"
+                                  << "This file may not be what its name says.";
+        QTest::newRow("mismatch sq") << "sq"
+                                     << "photo.png"
+                                     << "Ky skedar mund të mos jetë ai që tregon emri.";
+        QTest::newRow("harmless") << "en"
+                                  << "photo.jpg"
+                                  << "";
+    }
+    void riskWarning()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, startsWith);
+        AppText::use(language);
+        const QString warning =
+            AttachmentSecurity::riskWarning(AttachmentSecurity::inspect(name, QStringLiteral("image/jpeg")));
+        QVERIFY2(startsWith.isEmpty() ? warning.isEmpty() : warning.startsWith(startsWith),
+                 qPrintable(warning));
     }
 };
 

@@ -161,6 +161,10 @@ private slots:
         QCOMPARE(pane.text(QStringLiteral("unsafeAttachmentTitle")),
                  QStringLiteral("Potentially unsafe attachment"));
         QCOMPARE(pane.text(QStringLiteral("unsafeAttachmentName")), QStringLiteral("invoice.pdf.exe"));
+        // The warning names the risk of opening it.
+        QVERIFY(pane.shown(QStringLiteral("unsafeAttachmentRisk")));
+        QVERIFY(pane.text(QStringLiteral("unsafeAttachmentRisk"))
+                    .startsWith(QStringLiteral("Opening this file can start a program on your computer")));
         pane.shoot(QStringLiteral("reading_unsafe_attachment_en"));
         pane.click(QStringLiteral("unsafeAttachmentCancel"));
         QTRY_VERIFY(!dialog->property("visible").toBool());

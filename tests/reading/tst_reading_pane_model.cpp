@@ -414,6 +414,82 @@ private slots:
         QVERIFY(model.busyAttachmentKeys().isEmpty());
     }
 
+    // A name disguised by a direction override is shown as it would be saved, with the override visible.
+    void disguisedNameIsShownCleaned()
+    {
+        ReadingPaneModel model;
+        MailMessageItem::Fields fields;
+        fields.subject = QStringLiteral("Photos");
+        fields.attachments = {
+            MailAttachmentItem{QStringLiteral("holiday\u202Egpj.exe"), QStringLiteral("image/jpeg"), 4},
+            MailAttachmentItem{QStringLiteral("Re: plan.txt"), QStringLiteral("text/plain"), 4}};
+        model.setItem(UnifiedMailItem(kAccount, QStringLiteral("INBOX"), MailMessageItem(fields)));
+        ReadingAttachmentListModel *list = model.attachments();
+        QCOMPARE(role(list, 0, "name").toString(), QStringLiteral("holiday_gpj.exe"));
+        QVERIFY(role(list, 0, "blocked").toBool());
+        QCOMPARE(role(list, 0, "reasons").toStringList().size(), 3);
+        QCOMPARE(role(list, 1, "name").toString(), QStringLiteral("Re: plan.txt"));
+        QVERIFY(!role(list, 1, "blocked").toBool());
+    }
+
+    // Every action on a blocked attachment asks first; only Continue lets it go on, and it stays accepted
+    // while the message is open. Asked for without the confirmation, the service refuses to open it.
+    void blockedAttachmentAsksFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("open") << "open";
+        QTest::newRow("preview") << "preview";
+        QTest::newRow("save") << "save";
+    }
+    void blockedAttachmentAsksFirst()
+    {
+        QFETCH(QString, action);
+        Services services;
+        ReadingPaneModel model;
+        model.setAttachmentService(&services.service);
+        model.setItem(newsletter());
+        QSignalSpy asks(&model, &ReadingPaneModel::attachmentConfirmationNeeded);
+        QSignalSpy saves(&model, &ReadingPaneModel::saveLocationNeeded);
+        QSignalSpy previews(&model, &ReadingPaneModel::previewReady);
+        QSignalSpy snacks(&model, &ReadingPaneModel::snack);
+        QVERIFY(model.attachmentRiskWarning(3).startsWith(
+            QStringLiteral("Opening this file can start a program")));
+        QCOMPARE(model.attachmentRiskWarning(0), QString());
+
+        model.requestAttachmentAction(3, action);
+        QCOMPARE(asks.size(), 1);
+        QCOMPARE(asks.at(0), (QVariantList{3, action}));
+        QVERIFY(saves.isEmpty() && previews.isEmpty() && services.opened.isEmpty());
+
+        // Straight to the command, past the question: nothing is started.
+        run(model._openAttachment(3));
+        QVERIFY(services.opened.isEmpty());
+        QCOMPARE(snacks.takeFirst().at(0).toString(),
+                 QStringLiteral("This attachment can harm your computer and was not opened."));
+
+        model.confirmAttachmentAction(3, action);
+        if (action == QLatin1String("open"))
+            QTRY_COMPARE(services.opened.size(), 1);
+        else if (action == QLatin1String("preview"))
+            QTRY_COMPARE(previews.size(), 1);
+        else
+            QCOMPARE(saves.size(), 1);
+        // Accepted for this message: the next action does not ask again.
+        model.requestAttachmentAction(3, QStringLiteral("open"));
+        QCOMPARE(asks.size(), 1);
+        QTRY_COMPARE(services.opened.size(), action == QLatin1String("open") ? 2 : 1);
+        QTRY_VERIFY(model.busyAttachmentKeys().isEmpty());
+        // Another message asks again.
+        model.setItem(std::nullopt);
+        model.setItem(newsletter());
+        model.requestAttachmentAction(3, QStringLiteral("open"));
+        QCOMPARE(asks.size(), 2);
+        // A harmless attachment never asks.
+        model.requestAttachmentAction(0, QStringLiteral("save"));
+        QCOMPARE(asks.size(), 2);
+        QCOMPARE(saves.size(), action == QLatin1String("save") ? 2 : 1);
+    }
+
     // A failing action shows the service's text and always clears the busy mark.
     void failingActionClearsBusy()
     {

@@ -246,7 +246,7 @@ Item {
         id: unsafeDialog
         objectName: "unsafeAttachmentDialog"
         parent: Overlay.overlay
-        onConfirmed: (index, action) => pane.proceedAttachmentAction(index, action)
+        onConfirmed: (index, action) => pane.model.confirmAttachmentAction(index, action)
     }
     UnsubscribeDialog {
         id: unsubscribeDialog
@@ -277,31 +277,25 @@ Item {
             previewDialog.preview = preview
             previewDialog.open()
         }
-    }
-
-    // Every attachment action first asks when the security report blocks the attachment.
-    function runAttachmentAction(index, action) {
-        if (model.attachmentBlocked(index)) {
-            unsafeDialog.fileName = model.attachmentName(index)
-            unsafeDialog.reasons = model.attachmentReasons(index)
+        function onAttachmentConfirmationNeeded(index, action) {
+            unsafeDialog.fileName = pane.model.suggestedFileName(index)
+            unsafeDialog.reasons = pane.model.attachmentReasons(index)
+            unsafeDialog.risk = pane.model.attachmentRiskWarning(index)
             unsafeDialog.attachmentIndex = index
             unsafeDialog.action = action
             unsafeDialog.open()
-            return
         }
-        proceedAttachmentAction(index, action)
-    }
-    function proceedAttachmentAction(index, action) {
-        if (action === "preview") {
-            model.previewAttachment(index)
-        } else if (action === "open") {
-            model.openAttachment(index)
-        } else {
+        function onSaveLocationNeeded(index) {
             saveDialog.attachmentIndex = index
-            saveDialog.currentFolder = model.saveFolder
-            saveDialog.selectedFile = saveDialog.currentFolder + "/" + model.suggestedFileName(index)
+            saveDialog.currentFolder = pane.model.saveFolder
+            saveDialog.selectedFile = saveDialog.currentFolder + "/" + pane.model.suggestedFileName(index)
             saveDialog.open()
         }
+    }
+
+    // The model decides whether a blocked attachment asks first and where a save goes.
+    function runAttachmentAction(index, action) {
+        model.requestAttachmentAction(index, action)
     }
     function askUnsubscribe() {
         unsubscribeDialog.open()

@@ -7,6 +7,8 @@ Popup {
     id: dialog
     property string fileName
     property var reasons: []
+    // What opening the file risks, in one sentence.
+    property string risk
     property int attachmentIndex: -1
     property string action
     signal confirmed(int index, string action)
@@ -57,6 +59,16 @@ Popup {
                 color: Theme.text
                 font.pixelSize: 14
             }
+        }
+        Text {
+            objectName: "unsafeAttachmentRisk"
+            visible: dialog.risk.length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: dialog.risk
+            color: "#D92D20"
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
         }
         Row {
             anchors.right: parent.right

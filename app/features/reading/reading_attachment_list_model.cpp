@@ -15,8 +15,12 @@ QVariant ReadingAttachmentListModel::data(const QModelIndex &index, int role) co
     if (!item)
         return {};
     switch (role) {
-    case NameRole:
-        return item->fileName;
+    case NameRole: {
+        // A name whose hidden characters disguise it (a direction override showing "exe.pdf" as "fdp.exe")
+        // is shown cleaned, as it would be saved.
+        const AttachmentSecurityReport report = AttachmentSecurity::inspect(item->fileName, item->mimeType);
+        return report.risks.contains(AttachmentRisk::hiddenCharacters) ? report.safeFileName : item->fileName;
+    }
     case SizeTextRole:
         return ReadingPaneTexts::_formatBytes(item->size);
     case MimeTypeRole:

@@ -104,6 +104,9 @@ void ReadingPaneModel::setItem(std::optional<UnifiedMailItem> item)
                                    message.inlineResources()};
     }
     m_attachments.setAttachments(m_item ? m_item->message().attachments() : QList<MailAttachmentItem>());
+    // What the user accepted belongs to the message on screen: closing it or opening another asks again.
+    if (!m_item || newMessage)
+        m_acceptedRisks.clear();
     _emitChanges(before);
     if (newMessage)
         emit readerStateChanged();
@@ -345,6 +348,48 @@ QStringList ReadingPaneModel::attachmentReasons(int index) const
     return attachment ? AttachmentService::inspect(*attachment).reasons : QStringList();
 }
 
+QString ReadingPaneModel::attachmentRiskWarning(int index) const
+{
+    const MailAttachmentItem *attachment = m_attachments.at(index);
+    return attachment ? AttachmentSecurity::riskWarning(AttachmentService::inspect(*attachment)) : QString();
+}
+
+bool ReadingPaneModel::_riskAccepted(const MailAttachmentItem &attachment) const
+{
+    return m_acceptedRisks.contains(AttachmentAction::_attachmentActionKey(attachment));
+}
+
+void ReadingPaneModel::requestAttachmentAction(int index, const QString &action)
+{
+    const MailAttachmentItem *attachment = m_attachments.at(index);
+    if (!attachment)
+        return;
+    if (AttachmentService::inspect(*attachment).blocked && !_riskAccepted(*attachment)) {
+        emit attachmentConfirmationNeeded(index, action);
+        return;
+    }
+    _proceedAttachmentAction(index, action);
+}
+
+void ReadingPaneModel::confirmAttachmentAction(int index, const QString &action)
+{
+    const MailAttachmentItem *attachment = m_attachments.at(index);
+    if (!attachment)
+        return;
+    m_acceptedRisks.insert(AttachmentAction::_attachmentActionKey(*attachment));
+    _proceedAttachmentAction(index, action);
+}
+
+void ReadingPaneModel::_proceedAttachmentAction(int index, const QString &action)
+{
+    if (action == QLatin1String("preview"))
+        previewAttachment(index);
+    else if (action == QLatin1String("open"))
+        openAttachment(index);
+    else if (action == QLatin1String("save"))
+        emit saveLocationNeeded(index);
+}
+
 QString ReadingPaneModel::attachmentName(int index) const
 {
     const MailAttachmentItem *attachment = m_attachments.at(index);
@@ -405,8 +450,7 @@ QCoro::Task<void> ReadingPaneModel::_runAttachmentAction(int index, Action actio
         co_return;
     }
     if (!m_service) {
-        emit snack(AppText::tr(QStringLiteral("The attachment could not be opened."),
-                               QStringLiteral("Attachment-i nuk mund të hapej.")));
+        emit snack(AttachmentActionError{AttachmentActionError::Kind::openFailed, {}}.text());
         co_return;
     }
     const AttachmentCacheIdentity identity = AttachmentAction::_attachmentIdentity(
@@ -418,13 +462,14 @@ QCoro::Task<void> ReadingPaneModel::_runAttachmentAction(int index, Action actio
     m_attachments.setBusyKeys(m_busyKeys);
     const std::shared_ptr<bool> alive = m_alive;
     AttachmentService *service = m_service;
+    const bool riskAccepted = _riskAccepted(attachment);
     QString failure;
     QString result;
     try {
         if (action == Action::save)
             result = co_await service->saveAs(attachment, identity, path);
         else if (action == Action::open)
-            result = co_await service->open(attachment, identity);
+            result = co_await service->open(attachment, identity, riskAccepted);
         else
             result = co_await service->materialize(attachment, identity);
     } catch (const AttachmentActionException &error) {

@@ -148,10 +148,18 @@ public:
     Q_INVOKABLE QString addressMenuTitle() const;
     // Puts the sender's address on the clipboard and says so.
     Q_INVOKABLE void copySenderAddress();
-    // Whether the attachment's security report blocks it (the pane asks before any action), and its reasons.
+    // Whether the attachment's security report blocks it (the pane asks before any action), its reasons and
+    // the sentence naming what opening it risks.
     Q_INVOKABLE bool attachmentBlocked(int index) const;
     Q_INVOKABLE QStringList attachmentReasons(int index) const;
+    Q_INVOKABLE QString attachmentRiskWarning(int index) const;
     Q_INVOKABLE QString attachmentName(int index) const;
+    // An attachment action ("preview", "open", "save") from the pane. A blocked attachment the user has not
+    // confirmed for this message asks first (attachmentConfirmationNeeded); a save asks where
+    // (saveLocationNeeded); the rest runs at once.
+    Q_INVOKABLE void requestAttachmentAction(int index, const QString &action);
+    // The user chose Continue in the warning: the attachment counts as confirmed while this message is open.
+    Q_INVOKABLE void confirmAttachmentAction(int index, const QString &action);
     // The cleaned file name the save dialog proposes.
     Q_INVOKABLE QString suggestedFileName(int index) const;
     // Resolves the bytes and emits previewReady.
@@ -184,10 +192,16 @@ signals:
     void actionRequested(const QString &name);
     // {index, fileName, kind: "image" | "pdf" | "text", source (file URL), text, documentId}
     void previewReady(const QVariantMap &preview);
+    // The pane shows the warning of a blocked attachment before the action.
+    void attachmentConfirmationNeeded(int index, const QString &action);
+    // The pane shows the save dialog for the attachment.
+    void saveLocationNeeded(int index);
 
 private:
     enum class Action { preview, open, save };
     QCoro::Task<void> _runAttachmentAction(int index, Action action, QString path);
+    void _proceedAttachmentAction(int index, const QString &action);
+    bool _riskAccepted(const MailAttachmentItem &attachment) const;
     // What the topics' signals compare: the pane's values before and after a change.
     struct Shown {
         bool hasItem = false;
@@ -218,6 +232,7 @@ private:
     ReadingAttachmentListModel m_attachments;
     MailHtmlReaderModel m_reader;
     QSet<QString> m_busyKeys;
+    QSet<QString> m_acceptedRisks; // action keys of blocked attachments of this message the user confirmed
     std::unique_ptr<AttachmentCacheManager> m_ownCache;
     std::unique_ptr<AttachmentService> m_ownService;
     AttachmentService *m_service = nullptr;

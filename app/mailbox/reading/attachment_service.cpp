@@ -19,33 +19,17 @@
 
 namespace {
 
-QString notCachedText()
-{
-    return AppText::tr(QStringLiteral("The attachment is not cached and needs an internet connection."),
-                       QStringLiteral("Attachment-i nuk gjendet në cache dhe duhet lidhje me internetin."));
-}
+using Kind = AttachmentActionError::Kind;
 
-QString cannotOpenText()
-{
-    return AppText::tr(QStringLiteral("The attachment could not be opened."),
-                       QStringLiteral("Attachment-i nuk mund të hapej."));
-}
-
-QString noApplicationText()
-{
-    return AppText::tr(
-        QStringLiteral(
-            "No application on this computer opens this type of file. Save it and open it yourself."),
-        QStringLiteral(
-            "Asnjë aplikacion në këtë kompjuter nuk e hap këtë lloj skedari. Ruaje dhe hape vetë."));
-}
-
-QCoro::Task<QString> desktopOpen(QString path)
+QCoro::Task<std::optional<AttachmentActionError>> desktopOpen(QString path)
 {
     const DesktopOpener opener;
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = co_await opener.open(url);
-    co_return opened ? QString() : noApplicationText();
+    std::optional<AttachmentActionError> failure;
+    if (!opened)
+        failure = AttachmentActionError{Kind::noApplication, {}};
+    co_return failure;
 }
 
 } // namespace
@@ -84,7 +68,7 @@ QCoro::Task<QByteArray> AttachmentService::_resolveData(MailAttachmentItem attac
         co_return bytes;
     }
     if (!attachment.data)
-        throw AttachmentActionException(notCachedText());
+        throw AttachmentActionException(AttachmentActionError{Kind::notCached, {}});
     QByteArray data = *attachment.data;
     try {
         const CachedAttachmentData stored =
@@ -98,12 +82,15 @@ QCoro::Task<QByteArray> AttachmentService::_resolveData(MailAttachmentItem attac
     co_return data;
 }
 
-QCoro::Task<QString> AttachmentService::open(MailAttachmentItem attachment, AttachmentCacheIdentity identity)
+QCoro::Task<QString> AttachmentService::open(MailAttachmentItem attachment, AttachmentCacheIdentity identity,
+                                             bool riskAccepted)
 {
+    if (inspect(attachment).blocked && !riskAccepted)
+        throw AttachmentActionException(AttachmentActionError{Kind::riskNotAccepted, {}});
     const QString path = co_await materialize(attachment, identity);
-    const QString openError = co_await m_opener(path);
-    if (!openError.isEmpty())
-        throw AttachmentActionException(openError);
+    const std::optional<AttachmentActionError> openError = co_await m_opener(path);
+    if (openError)
+        throw AttachmentActionException(*openError);
     QString opened = path;
     co_return opened;
 }
@@ -115,17 +102,19 @@ QCoro::Task<QString> AttachmentService::materialize(MailAttachmentItem attachmen
     const QString folder = attachmentsFolder();
     const QString path = QDir(folder).filePath(AttachmentSecurity::sanitizeFileName(attachment.fileName));
     if (!AttachmentFiles::isDirectlyInside(folder, path))
-        throw AttachmentActionException(cannotOpenText());
+        throw AttachmentActionException(AttachmentActionError{Kind::openFailed, {}});
     // The future is a named local: a lambda temporary inside co_await is destroyed twice by GCC 12.
-    QFuture<QString> writing = QtConcurrent::run([folder, path, bytes] {
-        QString failure = AttachmentFiles::preparePrivateFolder(folder);
-        if (failure.isEmpty())
+    QFuture<std::optional<AttachmentActionError>> writing = QtConcurrent::run([folder, path, bytes] {
+        std::optional<AttachmentActionError> failure = AttachmentFiles::preparePrivateFolder(folder);
+        if (!failure)
             failure = AttachmentFiles::writeUnlessSame(path, bytes);
+        if (!failure)
+            AttachmentFiles::markAsDownloaded(path);
         return failure;
     });
-    const QString error = co_await writing;
-    if (!error.isEmpty())
-        throw AttachmentActionException(error);
+    const std::optional<AttachmentActionError> error = co_await writing;
+    if (error)
+        throw AttachmentActionException(*error);
     QString written = path;
     co_return written;
 }
@@ -135,14 +124,17 @@ QCoro::Task<QString> AttachmentService::saveAs(MailAttachmentItem attachment,
 {
     const QByteArray bytes = co_await _resolveData(attachment, identity);
     if (path.trimmed().isEmpty())
-        throw AttachmentActionException(
-            AppText::tr(QStringLiteral("Saving was cancelled."), QStringLiteral("Ruajtja u anulua.")));
+        throw AttachmentActionException(AttachmentActionError{Kind::cancelled, {}});
     const QString target = path;
-    QFuture<QString> writing =
-        QtConcurrent::run([target, bytes] { return AttachmentFiles::writeUnlessSame(target, bytes); });
-    const QString error = co_await writing;
-    if (!error.isEmpty())
-        throw AttachmentActionException(error);
+    QFuture<std::optional<AttachmentActionError>> writing = QtConcurrent::run([target, bytes] {
+        std::optional<AttachmentActionError> failure = AttachmentFiles::writeUnlessSame(target, bytes);
+        if (!failure)
+            AttachmentFiles::markAsDownloaded(target);
+        return failure;
+    });
+    const std::optional<AttachmentActionError> error = co_await writing;
+    if (error)
+        throw AttachmentActionException(*error);
     QString saved = target;
     co_return saved;
 }

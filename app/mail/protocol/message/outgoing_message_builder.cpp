@@ -1,69 +1,13 @@
 #include "mail/protocol/message/outgoing_message_builder.h"
 
 #include "mail/protocol/message/gmime_include.h"
-#include "mail/protocol/message/inline_images.h"
+#include "mail/protocol/message/gmime_outgoing_parts.h"
+#include "mail/protocol/message/mail_bodies.h"
 #include "mail/protocol/message/mime_message_parser.h"
 
 namespace {
 
-GMimeObject *dataPart(const char *type, const char *subtype, const QByteArray &bytes)
-{
-    GMimePart *part = g_mime_part_new_with_type(type, subtype);
-    GMimeStream *stream =
-        g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
-    GMimeDataWrapper *content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
-    g_object_unref(stream);
-    g_mime_part_set_content(part, content);
-    g_object_unref(content);
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
-    return GMIME_OBJECT(part);
-}
-
-GMimeObject *textPart(const char *subtype, const QString &text)
-{
-    GMimeTextPart *part = g_mime_text_part_new_with_subtype(subtype);
-    const QByteArray utf8 = text.toUtf8();
-    g_mime_text_part_set_text(part, utf8.constData());
-    g_mime_text_part_set_charset(part, "utf-8");
-    return GMIME_OBJECT(part);
-}
-
-void addMultipart(GMimeMultipart *parent, GMimeObject *child)
-{
-    g_mime_multipart_add(parent, child);
-    g_object_unref(child);
-}
-
-// The bodies: multipart/alternative of the plain text and the HTML; images embedded in the HTML as data
-// URIs move into a multipart/related beside it and are referenced by Content-ID.
-GMimeObject *mailBodies(const QString &html, const QString &text)
-{
-    const DataImageExtraction extracted = InlineImages::extractDataImages(html);
-    GMimeMultipart *alternative = g_mime_multipart_new_with_subtype("alternative");
-    addMultipart(alternative, textPart("plain", text));
-    if (extracted.images.isEmpty()) {
-        addMultipart(alternative, textPart("html", html));
-        return GMIME_OBJECT(alternative);
-    }
-    GMimeMultipart *related = g_mime_multipart_new_with_subtype("related");
-    addMultipart(related, textPart("html", extracted.html));
-    for (qsizetype i = 0; i < extracted.images.size(); ++i) {
-        const InlineImage &image = extracted.images.at(i);
-        const QString subtype = image.mimeType.section(QLatin1Char('/'), 1);
-        GMimeObject *part = dataPart("image", subtype.toUtf8().constData(), image.bytes);
-        g_mime_object_set_disposition(part, GMIME_DISPOSITION_INLINE);
-        const QByteArray name =
-            (QStringLiteral("image") + QString::number(i + 1) + QLatin1Char('.') + subtype).toUtf8();
-        g_mime_part_set_filename(GMIME_PART(part), name.constData());
-        g_mime_object_set_content_disposition_parameter(part, "size",
-                                                        QByteArray::number(image.bytes.size()).constData());
-        const QByteArray contentId = image.contentId.toUtf8();
-        g_mime_object_set_content_id(part, contentId.constData());
-        addMultipart(related, part);
-    }
-    addMultipart(alternative, GMIME_OBJECT(related));
-    return GMIME_OBJECT(alternative);
-}
+using namespace GMimeOutgoingParts;
 
 GMimeObject *filePart(const OutgoingFilePart &file)
 {
@@ -111,15 +55,15 @@ QByteArray OutgoingMessageBuilder::build(const OutgoingMessage &source, bool inc
     g_mime_message_set_message_id(message, messageId);
     g_free(messageId);
 
-    GMimeObject *bodies = mailBodies(source.html, source.text);
     if (source.attachments.isEmpty()) {
+        GMimeObject *bodies = MailBodies::build(source.html, source.text);
         g_mime_message_set_mime_part(message, bodies);
         g_object_unref(bodies);
     } else {
         GMimeMultipart *mixed = g_mime_multipart_new_with_subtype("mixed");
-        addMultipart(mixed, bodies);
+        MailBodies::addMailBodies(mixed, source.html, source.text);
         for (const OutgoingFilePart &file : source.attachments)
-            addMultipart(mixed, filePart(file));
+            addTo(mixed, filePart(file));
         g_mime_message_set_mime_part(message, GMIME_OBJECT(mixed));
         g_object_unref(mixed);
     }

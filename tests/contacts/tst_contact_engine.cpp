@@ -1,4 +1,5 @@
 // The address book's pure rules: derived values, merging, company guesses, ranking, the stored form.
+#include "mailbox/contacts/contact_address_check.h"
 #include "mailbox/contacts/contact_engine.h"
 #include "mailbox/contacts/contact_list_codec.h"
 #include "mailbox/contacts/sender_contact.h"
@@ -165,6 +166,41 @@ private Q_SLOTS:
         for (const ContactSuggestion &s : ContactEngine::search(query, book, excludedSet, kNow))
             found << s.contact.email;
         QTEST(found, "expected");
+    }
+
+    // The editor's check: the program's address parser decides, and a refusal says why.
+    void addressCheck_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("problem"); // -1: accepted
+        QTest::newRow("plain") << " Ana@X.com "
+                               << "ana@x.com" << -1;
+        QTest::newRow("name and brackets") << "Ana <ANA@x.com>"
+                                           << "ana@x.com" << -1;
+        QTest::newRow("nothing") << "   "
+                                 << "" << int(ContactAddressProblem::empty);
+        QTest::newRow("a space") << "ana berisha@x.com"
+                                 << "" << int(ContactAddressProblem::containsSpace);
+        QTest::newRow("a space in brackets") << "Ana <ana @x.com>"
+                                             << "" << int(ContactAddressProblem::containsSpace);
+        QTest::newRow("no at sign") << "ana.x.com"
+                                    << "" << int(ContactAddressProblem::missingAt);
+        QTest::newRow("no dot in the domain") << "ana@localhost"
+                                              << "" << int(ContactAddressProblem::domainWithoutDot);
+        QTest::newRow("two at signs") << "ana@@x.com"
+                                      << "" << int(ContactAddressProblem::invalid);
+        QTest::newRow("domain starts with a dash") << "ana@-x.com"
+                                                   << "" << int(ContactAddressProblem::invalid);
+    }
+    void addressCheck()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, address);
+        QFETCH(int, problem);
+        const ContactAddressCheck check = ContactAddressCheck::of(typed);
+        QCOMPARE(check.address.value_or(QString()), address);
+        QCOMPARE(check.problem ? int(*check.problem) : -1, problem);
     }
 
     // "Save as contact" of the reading pane's address menu.

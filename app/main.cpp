@@ -8,8 +8,8 @@
 #include "foundation/account/account_engine.h"
 #include "foundation/admin/startup_settings.h"
 #include "foundation/desktop/desktop_bridge.h"
-#include "foundation/keychain_secure_store.h"
 #include "foundation/log.h"
+#include "foundation/platform_secure_store.h"
 #include "foundation/uncaught_errors.h"
 
 #include <QCoroTask>
@@ -84,7 +84,7 @@ QCoro::Task<void> startApplication(AppEntryContext context)
 
     const AppConfig config = AppConfig::fromEnvironment();
     trustExtraCertificates(config.extraCaCerts);
-    auto *services = new AppServices(config, std::make_unique<KeychainSecureStore>(), &engine);
+    auto *services = new AppServices(config, makePlatformSecureStore(), &engine);
     startTelemetry(*services);
     installErrorHandlers(engine);
 

@@ -64,6 +64,11 @@ constexpr MaterialIcons::Icon icons[] = {
     {"document", 0xe873},    // description
     {"spreadsheet", 0xe265}, // table_chart
     {"file", 0xe24d},        // insert_drive_file
+    // The address book
+    {"personAdd", 0xe7fe},   // person_add
+    {"people", 0xe7fb},      // people
+    {"star", 0xe838},        // star
+    {"starOutline", 0xe83a}, // star_border
 };
 
 } // namespace

@@ -24,6 +24,7 @@ FocusScope {
         window: page.Window.window
         albanian: AppTranslation.albanian
         onSnack: text => snackBar.show(text)
+        onContactsRequested: contacts.active = true
     }
 
     onWidthChanged: if (wide) model.fitPanes(width)
@@ -241,8 +242,25 @@ FocusScope {
         z: 5
     }
 
+    // The address book over the whole mailbox, built while shown.
+    Loader {
+        id: contacts
+        objectName: "contactsLoader"
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: ContactsPage {
+            model: ContactsViewModel { app: page.app }
+            onBack: Qt.callLater(() => {
+                contacts.active = false
+                page.forceActiveFocus()
+            })
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
     HomeShortcuts {
-        enabled: page.wide && page.activeFocus
+        enabled: page.wide && page.activeFocus && !contacts.active
         vm: model
     }
 

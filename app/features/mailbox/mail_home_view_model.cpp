@@ -665,6 +665,11 @@ void MailHomeViewModel::messageAction(const QString &name)
         UncaughtErrors::runDetached(_unsubscribeOpenItem());
         return;
     }
+    if (name == QLatin1String("saveContact")) {
+        UncaughtErrors::runDetached(_saveSenderAsContact());
+        return;
+    }
+    // "newEmail" opens compose for the sender once compose exists.
     later();
 }
 
@@ -713,7 +718,7 @@ void MailHomeViewModel::openSettings()
 
 void MailHomeViewModel::openContacts()
 {
-    later();
+    emit contactsRequested();
 }
 
 void MailHomeViewModel::accountsAdded()

@@ -150,6 +150,7 @@ public:
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE void openCompose();
     Q_INVOKABLE void openSettings();
+    // Shows the contacts screen over the mailbox (contactsRequested).
     Q_INVOKABLE void openContacts();
     // The add-account dialog reported success.
     Q_INVOKABLE void accountsAdded();
@@ -167,6 +168,8 @@ signals:
     void snack(const QString &text);
     // The list should jump to this offset (the view clamps it to its extent).
     void scrollTo(double offset);
+    // The sidebar's Contacts: the screen shows the address book.
+    void contactsRequested();
 
 private:
     void start();
@@ -181,6 +184,9 @@ private:
     bool isOutgoing(const UnifiedMailItem &item) const;
     void later();
     QCoro::Task<void> _unsubscribeOpenItem();
+    // The reading pane's address menu: adds the open message's sender to the address book
+    // (mail_home_view_model_contacts.cpp).
+    QCoro::Task<void> _saveSenderAsContact();
 
     QPointer<VontariMailApp> m_app;
     QPointer<QWindow> m_window;

@@ -26,6 +26,9 @@ class UnifiedMailItem;
 // the screen's own presentation state (pane widths, expanded account tiles, ticked rows). It is handed the
 // user's mail session by the root screen and owns, for as long as the screen exists, the controller over
 // it and the reading pane's model. When the session ends (sign-out of all) the controller goes at once.
+// Its start and state are in mail_home_view_model.cpp, rows, layout, sidebar and list gestures in
+// mail_home_view_model_list.cpp, actions and the screens it opens in mail_home_view_model_actions.cpp, the
+// address book's part in mail_home_view_model_contacts.cpp.
 class MailHomeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/contacts/contact_row_list_model.h"
+#include "features/shell/vontari_mail_app.h"
 #include "mailbox/contacts/mail_contact.h"
 
 #include <QCoroTask>
@@ -14,7 +15,6 @@
 
 class ContactStore;
 class SecureStore;
-class VontariMailApp;
 
 // The contacts screen's view model: the address book (favourites first), its filter, the row actions and
 // the editor's state. The store comes from the app's secure store, or is given directly.

@@ -248,7 +248,12 @@ private slots:
                 flush();
         }
         flush();
+        QString shown;
         for (const auto &[which, document] : documents) {
+            // Two vectors can come out as the same page; the view does not load an unchanged document again.
+            if (document == shown)
+                continue;
+            shown = document;
             QVERIFY2(load(harness, document), qPrintable(which + " did not load"));
             QVERIFY2(!pageScriptRan(harness), qPrintable("a script of " + which + " ran"));
             const QString url = webView(harness)->property("url").toUrl().toString();

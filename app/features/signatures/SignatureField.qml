@@ -18,6 +18,9 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         Layout.fillHeight: true
+        // A layout gives a child without its own height nothing: the field keeps room for several lines.
+        Layout.minimumHeight: 180
+        Layout.preferredHeight: 240
         radius: 12
         color: page.fill
         border.width: page.field && page.field.activeFocus ? 2 : 0

@@ -182,6 +182,10 @@ private slots:
         QCOMPARE(screen->text(QStringLiteral("signatureTextHelp")), textHelp);
         QTRY_COMPARE(screen->text(QStringLiteral("signatureTextField")),
                      QStringLiteral("Drita Çela\nVontari"));
+        // The field has room for several lines (a layout once gave it no height at all).
+        const auto *field = qobject_cast<QQuickItem *>(screen->find(QStringLiteral("signatureTextField")));
+        QVERIFY(field);
+        QTRY_VERIFY2(field->height() >= 120, qPrintable(QString::number(field->height())));
         screen->shoot(QStringLiteral("signature_editor_text_") + language);
         QVERIFY(screen->click(QStringLiteral("signatureHtmlTab")));
         QTRY_VERIFY(screen->find(QStringLiteral("signatureHtmlField"))->isVisible());

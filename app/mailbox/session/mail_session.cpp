@@ -20,7 +20,8 @@ namespace {
 QCoro::Task<void> logSyncError(StoredAccount account, std::exception_ptr error)
 {
     // Background failures are not shown on the mailbox screen.
-    logLine("vontari.mailbox", QStringLiteral("background sync of an account failed: ") + errorLogTextOf(error));
+    logLine("vontari.mailbox",
+            QStringLiteral("background sync of an account failed: ") + errorLogTextOf(error));
     Q_UNUSED(account);
     co_return;
 }

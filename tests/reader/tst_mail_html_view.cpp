@@ -196,13 +196,21 @@ private slots:
         }
         QVERIFY(!vectors.isEmpty());
 
-        QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"));
-        QVERIFY(harness);
-        QObject *ctl = controller(harness);
-        QSignalSpy foreign(ctl, SIGNAL(foreignConsoleMessage(QString)));
-        QSignalSpy dialogs(ctl, SIGNAL(dialogRefused()));
-        QSignalSpy links(view(harness), SIGNAL(link(QUrl, QString)));
-        QVERIFY(load(harness, QStringLiteral("<p>start</p>")));
+        // A page that never finishes loading leaves its view stuck: the rest goes on in a fresh view, watched
+        // like the first one.
+        QQuickItem *harness = nullptr;
+        std::vector<std::unique_ptr<QSignalSpy>> foreignSpies, dialogSpies, linkSpies;
+        auto freshView = [&] {
+            harness = mount(QStringLiteral("ViewHarness.qml"));
+            if (!harness)
+                return false;
+            QObject *ctl = controller(harness);
+            foreignSpies.push_back(std::make_unique<QSignalSpy>(ctl, SIGNAL(foreignConsoleMessage(QString))));
+            dialogSpies.push_back(std::make_unique<QSignalSpy>(ctl, SIGNAL(dialogRefused())));
+            linkSpies.push_back(std::make_unique<QSignalSpy>(view(harness), SIGNAL(link(QUrl, QString))));
+            return load(harness, QStringLiteral("<p>start</p>"));
+        };
+        QVERIFY(freshView());
         auto *profile = controller(harness)->property("profile").value<QObject *>();
         QVERIFY(profile && profile->property("offTheRecord").toBool());
 
@@ -262,7 +270,7 @@ private slots:
                 QVERIFY2(which.contains(QLatin1String("script_urls/")), qPrintable(which + " did not load"));
                 qWarning().noquote() << "KNOWN FAULT: did not finish loading, not probed:" << which;
                 shown.clear();
-                QVERIFY(load(harness, QStringLiteral("<p>next</p>")));
+                QVERIFY(freshView());
                 continue;
             }
             QVERIFY2(!pageScriptRan(harness), qPrintable("a script of " + which + " ran"));
@@ -270,6 +278,7 @@ private slots:
             QVERIFY2(url.startsWith(QStringLiteral("data:text/html")),
                      qPrintable(which + " navigated to " + url.left(80)));
             // The engine's own complaints about raw markup (a javascript: base, say) are not page scripts.
+            QSignalSpy &foreign = *foreignSpies.back();
             if (which.endsWith(QLatin1String("(raw)")))
                 foreign.clear();
             QVERIFY2(foreign.isEmpty(),
@@ -278,10 +287,13 @@ private slots:
         }
         sendControlRequest();
         QVERIFY2(server.requests.isEmpty(), qPrintable(paths(server).join(QLatin1Char(' '))));
-        QCOMPARE(dialogs.size(), 0);
-        QVERIFY2(foreign.isEmpty(),
-                 qPrintable(foreign.isEmpty() ? QString() : foreign.first().first().toString()));
-        QCOMPARE(links.size(), 0);
+        for (size_t i = 0; i < foreignSpies.size(); ++i) {
+            QCOMPARE(dialogSpies[i]->size(), 0);
+            QSignalSpy &foreign = *foreignSpies[i];
+            QVERIFY2(foreign.isEmpty(),
+                     qPrintable(foreign.isEmpty() ? QString() : foreign.first().first().toString()));
+            QCOMPARE(linkSpies[i]->size(), 0);
+        }
     }
 
     void remoteContentLeavesOnlyAsAllowedImages_data()

@@ -42,7 +42,8 @@ SmtpMailOperations SmtpMailService::_operations(const StoredAccount &account) co
 
 QCoro::Task<SmtpSendResult> SmtpMailService::send(StoredAccount account, QStringList to, QStringList cc,
                                                   QStringList bcc, QString subject, QString html,
-                                                  QString text, QList<OutgoingAttachment> attachments)
+                                                  QString text, QList<OutgoingAttachment> attachments,
+                                                  DeliveryOptions /*options*/)
 {
     const SmtpMailOperations operations = _operations(account);
     const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments);
@@ -54,7 +55,8 @@ QCoro::Task<SmtpSendResult> SmtpMailService::send(StoredAccount account, QString
 QCoro::Task<DraftSaveResult> SmtpMailService::saveDraft(StoredAccount account, QStringList to, QStringList cc,
                                                         QStringList bcc, QString subject, QString html,
                                                         QString text, QList<OutgoingAttachment> attachments,
-                                                        std::optional<qint64> replaceUid)
+                                                        std::optional<qint64> replaceUid,
+                                                        DeliveryOptions /*options*/)
 {
     const SmtpMailOperations operations = _operations(account);
     const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments);

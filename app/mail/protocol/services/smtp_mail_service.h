@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/account/stored_account.h"
+#include "mail/protocol/records/delivery_options.h"
 #include "mail/protocol/records/outgoing_attachment.h"
 #include "mail/protocol/services/smtp_mail_exception.h"
 #include "mail/protocol/services/smtp_results.h"
@@ -26,11 +27,11 @@ public:
 
     QCoro::Task<SmtpSendResult> send(StoredAccount account, QStringList to, QStringList cc, QStringList bcc,
                                      QString subject, QString html, QString text,
-                                     QList<OutgoingAttachment> attachments);
+                                     QList<OutgoingAttachment> attachments, DeliveryOptions options = {});
     QCoro::Task<DraftSaveResult> saveDraft(StoredAccount account, QStringList to, QStringList cc,
                                            QStringList bcc, QString subject, QString html, QString text,
                                            QList<OutgoingAttachment> attachments,
-                                           std::optional<qint64> replaceUid);
+                                           std::optional<qint64> replaceUid, DeliveryOptions options = {});
     // The RFC 822 bytes of a draft (no network).
     QByteArray buildDraftMessage(const StoredAccount &account, const QStringList &to, const QStringList &cc,
                                  const QStringList &bcc, const QString &subject, const QString &html,

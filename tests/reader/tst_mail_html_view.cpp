@@ -196,22 +196,29 @@ private slots:
         }
         QVERIFY(!vectors.isEmpty());
 
-        // A page that never finishes loading leaves its view stuck: the rest goes on in a fresh view, watched
-        // like the first one.
-        QQuickItem *harness = nullptr;
-        std::vector<std::unique_ptr<QSignalSpy>> foreignSpies, dialogSpies, linkSpies;
-        auto freshView = [&] {
-            harness = mount(QStringLiteral("ViewHarness.qml"));
-            if (!harness)
-                return false;
-            QObject *ctl = controller(harness);
-            foreignSpies.push_back(std::make_unique<QSignalSpy>(ctl, SIGNAL(foreignConsoleMessage(QString))));
-            dialogSpies.push_back(std::make_unique<QSignalSpy>(ctl, SIGNAL(dialogRefused())));
-            linkSpies.push_back(std::make_unique<QSignalSpy>(view(harness), SIGNAL(link(QUrl, QString))));
-            return load(harness, QStringLiteral("<p>start</p>"));
+        // The processed pages go through one view one after another, as the reader shows mail. Each raw page
+        // gets a view of its own: unsanitised markup can hold what mail never brings to the view (a running
+        // <marquee> keeps this engine from finishing the next navigation of the same view for well over the
+        // load time-out; the sanitiser removes it), and one raw page must not stand in the way of the next.
+        struct Watched {
+            QQuickItem *harness = nullptr;
+            std::unique_ptr<QSignalSpy> foreign, dialogs, links;
         };
-        QVERIFY(freshView());
-        auto *profile = controller(harness)->property("profile").value<QObject *>();
+        std::vector<Watched> watched;
+        auto freshView = [&]() -> QQuickItem * {
+            QQuickItem *harness = mount(QStringLiteral("ViewHarness.qml"));
+            if (!harness)
+                return nullptr;
+            QObject *ctl = controller(harness);
+            watched.push_back({harness,
+                               std::make_unique<QSignalSpy>(ctl, SIGNAL(foreignConsoleMessage(QString))),
+                               std::make_unique<QSignalSpy>(ctl, SIGNAL(dialogRefused())),
+                               std::make_unique<QSignalSpy>(view(harness), SIGNAL(link(QUrl, QString)))});
+            return load(harness, QStringLiteral("<p>start</p>")) ? harness : nullptr;
+        };
+        QQuickItem *const processedView = freshView();
+        QVERIFY(processedView);
+        auto *profile = controller(processedView)->property("profile").value<QObject *>();
         QVERIFY(profile && profile->property("offTheRecord").toBool());
 
         // Mails whose processed body is a fragment share a page load, ten at a time, each processed on its
@@ -258,41 +265,44 @@ private slots:
         flush();
         QString shown;
         for (const auto &[which, document] : documents) {
-            // Two vectors can come out as the same page; the view does not load an unchanged document again.
-            if (document == shown)
-                continue;
-            shown = document;
-            if (!load(harness, document)) {
-                // Known fault: the processed page of the script-URL links and image sources never reports a
-                // finished load in this engine. What it could do is still checked below for every page
-                // together (no request, no dialog, no link, no console message of a page script); only the
-                // probe of this page is left out, and the test says so.
-                QVERIFY2(which.contains(QLatin1String("script_urls/")), qPrintable(which + " did not load"));
-                qWarning().noquote() << "KNOWN FAULT: did not finish loading, not probed:" << which;
-                shown.clear();
-                QVERIFY(freshView());
+            const bool raw = which.endsWith(QLatin1String("(raw)"));
+            QQuickItem *harness = processedView;
+            if (raw) {
+                harness = freshView();
+                QVERIFY2(harness, qPrintable("no view for " + which));
+            } else if (document == shown) {
+                // Two vectors can come out as the same page; the view does not load an unchanged document
+                // again.
                 continue;
             }
+            QVERIFY2(load(harness, document), qPrintable(which + " did not finish loading"));
+            if (!raw)
+                shown = document;
             QVERIFY2(!pageScriptRan(harness), qPrintable("a script of " + which + " ran"));
             const QString url = webView(harness)->property("url").toUrl().toString();
             QVERIFY2(url.startsWith(QStringLiteral("data:text/html")),
                      qPrintable(which + " navigated to " + url.left(80)));
             // The engine's own complaints about raw markup (a javascript: base, say) are not page scripts.
-            QSignalSpy &foreign = *foreignSpies.back();
-            if (which.endsWith(QLatin1String("(raw)")))
+            QSignalSpy &foreign = *(raw ? watched.back() : watched.front()).foreign;
+            if (raw)
                 foreign.clear();
             QVERIFY2(foreign.isEmpty(),
                      qPrintable(which + ": " +
                                 (foreign.isEmpty() ? QString() : foreign.first().first().toString())));
+            if (raw) {
+                // Done with it: its spies keep what it did until the checks below.
+                mounted.removeOne(harness);
+                delete harness;
+            }
         }
         sendControlRequest();
         QVERIFY2(server.requests.isEmpty(), qPrintable(paths(server).join(QLatin1Char(' '))));
-        for (size_t i = 0; i < foreignSpies.size(); ++i) {
-            QCOMPARE(dialogSpies[i]->size(), 0);
-            QSignalSpy &foreign = *foreignSpies[i];
-            QVERIFY2(foreign.isEmpty(),
-                     qPrintable(foreign.isEmpty() ? QString() : foreign.first().first().toString()));
-            QCOMPARE(linkSpies[i]->size(), 0);
+        for (const Watched &page : watched) {
+            QCOMPARE(page.dialogs->size(), 0);
+            QVERIFY2(
+                page.foreign->isEmpty(),
+                qPrintable(page.foreign->isEmpty() ? QString() : page.foreign->first().first().toString()));
+            QCOMPARE(page.links->size(), 0);
         }
     }
 

@@ -91,9 +91,8 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            TextButton {
                 objectName: "contactEditorCancel"
-                flat: true
                 text: AppTranslation.tr("Cancel", "Anulo")
                 onClicked: dialog.model.cancelEditor()
             }

@@ -44,9 +44,8 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            TextButton {
                 objectName: "deleteContactCancel"
-                flat: true
                 text: AppTranslation.tr("Cancel", "Anulo")
                 onClicked: dialog.close()
             }

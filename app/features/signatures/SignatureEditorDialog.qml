@@ -138,9 +138,8 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            TextButton {
                 objectName: "signatureCancel"
-                flat: true
                 enabled: !model.saving
                 text: AppTranslation.tr("Cancel", "Anulo")
                 onClicked: model.cancel()

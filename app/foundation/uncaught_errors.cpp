@@ -10,17 +10,6 @@ UncaughtErrors::Reporter &reporter()
     return instance;
 }
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QCoro::Task<void> guarded(QCoro::Task<void> task)
 {
     try {
@@ -31,6 +20,17 @@ QCoro::Task<void> guarded(QCoro::Task<void> task)
 }
 
 } // namespace
+
+QString UncaughtErrors::describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
 
 void UncaughtErrors::setReporter(Reporter r)
 {

@@ -13,6 +13,9 @@ namespace UncaughtErrors {
 
 using Reporter = std::function<void(const QString &message, bool fatal)>;
 
+// An error's technical one-line description in English: the exception's own text.
+QString describe(std::exception_ptr error);
+
 // Replaces the reporter (none by default); the printing always happens.
 void setReporter(Reporter reporter);
 

@@ -1,6 +1,7 @@
 #include "mailbox/error_text.h"
 
 #include "foundation/api_error_text.h"
+#include "foundation/uncaught_errors.h"
 #include "mail/protocol/services/mail_failure.h"
 #include "mail/store/sqlite/mail_store_exception.h"
 #include "mailbox/mail_error_text.h"
@@ -24,13 +25,7 @@ QString errorTextOf(std::exception_ptr error)
 
 QString errorLogTextOf(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return UncaughtErrors::describe(error);
 }
 
 std::optional<MailError> mailErrorOf(std::exception_ptr error)

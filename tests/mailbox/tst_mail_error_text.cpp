@@ -133,6 +133,7 @@ void TstMailErrorText::kinds_data()
                            << QStringLiteral("out of memory") << QStringLiteral("out of memory");
 }
 
+// Both tables: the error, its English text, its Albanian text.
 void TstMailErrorText::kinds()
 {
     QFETCH(MailError, error);
@@ -200,13 +201,7 @@ void TstMailErrorText::actions_data()
 
 void TstMailErrorText::actions()
 {
-    QFETCH(MailError, error);
-    QFETCH(QString, english);
-    QFETCH(QString, albanian);
-    AppText::use(QStringLiteral("en"));
-    QCOMPARE(MailErrorText::of(error), english);
-    AppText::use(QStringLiteral("sq"));
-    QCOMPARE(MailErrorText::of(error), albanian);
+    kinds();
 }
 
 void TstMailErrorText::actionAlreadyNamedIsKept()

@@ -17,6 +17,14 @@ struct OutgoingFilePart {
     bool operator==(const OutgoingFilePart &) const = default;
 };
 
+// A further header of an outgoing message (delivery options), written after the standard ones.
+struct OutgoingHeader {
+    QByteArray name;
+    QString value;
+
+    bool operator==(const OutgoingHeader &) const = default;
+};
+
 // Everything an outgoing message is built from. Addresses are bare; display names stay empty.
 struct OutgoingMessage {
     QString from;
@@ -27,6 +35,7 @@ struct OutgoingMessage {
     QString html;
     QString text;
     QList<OutgoingFilePart> attachments;
+    QList<OutgoingHeader> headers;
 
     bool operator==(const OutgoingMessage &) const = default;
 };

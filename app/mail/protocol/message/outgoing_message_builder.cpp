@@ -54,6 +54,10 @@ QByteArray OutgoingMessageBuilder::build(const OutgoingMessage &source, bool inc
         g_mime_utils_generate_message_id(domain.isEmpty() ? "localhost" : domain.toUtf8().constData());
     g_mime_message_set_message_id(message, messageId);
     g_free(messageId);
+    for (const OutgoingHeader &header : source.headers) {
+        const QByteArray value = header.value.toUtf8();
+        g_mime_object_set_header(GMIME_OBJECT(message), header.name.constData(), value.constData(), "utf-8");
+    }
 
     if (source.attachments.isEmpty()) {
         GMimeObject *bodies = MailBodies::build(source.html, source.text);

@@ -13,6 +13,7 @@ struct OutgoingFilePart {
     QString fileName;
     QByteArray bytes;
     std::optional<QDateTime> modified; // written as the disposition's modification-date when present
+    QString path; // when set, the content is this file's, read while the message is written (bytes unused)
 
     bool operator==(const OutgoingFilePart &) const = default;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -214,19 +215,31 @@ SmtpSendResult SmtpMailOperations::send(const OutgoingMail &mail) const
         OutgoingMessage message = _message(mail, subject);
         staged = _stage(mail.attachments);
         for (qsizetype i = 0; i < staged.size(); ++i) {
-            // The part is named and dated by its staged file; its bytes are the ones just written there,
-            // shared rather than read back.
+            // The part is the staged file, read from disk while the message is written.
             const QFileInfo info(staged.at(i));
-            message.attachments << OutgoingFilePart{info.fileName(), mail.attachments.at(i).bytes,
-                                                    info.lastModified()};
+            message.attachments << OutgoingFilePart{info.fileName(), QByteArray(), info.lastModified(),
+                                                    staged.at(i)};
         }
-        // Recipients of Bcc must stay invisible: the Sent copy has the Bcc header, the copy handed to SMTP is
-        // the same bytes without it.
-        const QByteArray stored = OutgoingMessageBuilder::build(message, true);
-        message = {};
-        if (stored.isEmpty()) {
+        // The message is written to a staged file and mapped, never held whole in memory: a large attachment
+        // costs its encoded size once, in pages the system can drop. Recipients of Bcc must stay invisible:
+        // the Sent copy has the Bcc header, the copy handed to SMTP is the same bytes without it.
+        QDir().mkpath(stagingFolder(m_stagingRoot));
+        QTemporaryFile built(
+            QDir(stagingFolder(m_stagingRoot)).filePath(QStringLiteral("message-XXXXXX.eml")));
+        if (!built.open())
+            throw MailFailure::of(MailError::Kind::localFile,
+                                  QStringLiteral("the message could not be staged: ") + built.errorString());
+        if (!OutgoingMessageBuilder::writeTo(message, true, built.fileName()))
             throw MailFailure::of(MailError::Kind::messageNotBuilt);
-        }
+        message = {};
+        QFile mapped(built.fileName());
+        const uchar *bytes = nullptr;
+        if (mapped.open(QIODevice::ReadOnly) && mapped.size() > 0)
+            bytes = mapped.map(0, mapped.size());
+        if (!bytes)
+            throw MailFailure::of(MailError::Kind::messageNotBuilt);
+        const QByteArray stored = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes),
+                                                          static_cast<qsizetype>(mapped.size()));
         const QList<QByteArrayView> transmitted = _withoutHeader(stored, "Bcc");
 
         smtp.connect();

@@ -358,7 +358,9 @@ void TstComposeDelivery::headerInjection()
         TestTask::run(m_smtp.deleteDraft(account(Who::main), folder, *message.parsed.uid), 60000);
     } else {
         // Nothing reached the address written into the subject.
-        const QDir outbox(m_provider.value(QStringLiteral("OUTBOX_DIR")));
+        const QString outboxPath = m_provider.value(QStringLiteral("OUTBOX_DIR"));
+        QVERIFY(!outboxPath.isEmpty());
+        const QDir outbox(outboxPath);
         for (const QString &file : outbox.entryList(QDir::Files)) {
             QFile eml(outbox.filePath(file));
             QVERIFY(eml.open(QIODevice::ReadOnly));

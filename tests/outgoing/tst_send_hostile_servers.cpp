@@ -147,28 +147,32 @@ void TstSendHostileServers::refusedBeforeAnyServer_data()
     QTest::addColumn<MailError::Kind>("kind");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("albanian");
+    // A draft may hold addresses still being typed: only its size is refused.
+    QTest::addColumn<bool>("draftToo");
 
     const QString tooLargeEn = QStringLiteral("Attachments cannot be larger than 50 MB in total.");
     const QString tooLargeSq = QStringLiteral("Madhësia totale e bashkëngjitjeve nuk mund të kalojë 50 MB.");
     QTest::newRow("60 MB attachment") << QStringList{kTo} << QStringList() << qint64(60 * 1024 * 1024)
-                                      << MailError::Kind::messageTooLarge << tooLargeEn << tooLargeSq;
-    QTest::newRow("one byte over the limit") << QStringList{kTo} << QStringList() << qint64(52'428'801)
-                                             << MailError::Kind::messageTooLarge << tooLargeEn << tooLargeSq;
+                                      << MailError::Kind::messageTooLarge << tooLargeEn << tooLargeSq << true;
+    QTest::newRow("one byte over the limit")
+        << QStringList{kTo} << QStringList() << qint64(52'428'801) << MailError::Kind::messageTooLarge
+        << tooLargeEn << tooLargeSq << true;
     QTest::newRow("line break starting a command")
         << QStringList{QStringLiteral("drita@vontari.test>\r\nRCPT TO:<spy@example.org")} << QStringList()
         << qint64(0) << MailError::Kind::invalidAddress
         << QStringLiteral("The address \"drita@vontari.test> RCPT TO:<spy@example.org\" cannot be used.")
-        << QStringLiteral("Adresa \"drita@vontari.test> RCPT TO:<spy@example.org\" nuk mund të përdoret.");
+        << QStringLiteral("Adresa \"drita@vontari.test> RCPT TO:<spy@example.org\" nuk mund të përdoret.")
+        << false;
     QTest::newRow("NUL in a Bcc address")
         << QStringList{kTo} << QStringList{QStringLiteral("spy@example.org") + QChar(0) + QStringLiteral("x")}
         << qint64(0) << MailError::Kind::invalidAddress
         << QStringLiteral("The address \"spy@example.org x\" cannot be used.")
-        << QStringLiteral("Adresa \"spy@example.org x\" nuk mund të përdoret.");
+        << QStringLiteral("Adresa \"spy@example.org x\" nuk mund të përdoret.") << false;
     QTest::newRow("display name form")
         << QStringList{QStringLiteral("Drita <drita@vontari.test>")} << QStringList() << qint64(0)
         << MailError::Kind::invalidAddress
         << QStringLiteral("The address \"Drita <drita@vontari.test>\" cannot be used.")
-        << QStringLiteral("Adresa \"Drita <drita@vontari.test>\" nuk mund të përdoret.");
+        << QStringLiteral("Adresa \"Drita <drita@vontari.test>\" nuk mund të përdoret.") << false;
 }
 
 void TstSendHostileServers::refusedBeforeAnyServer()
@@ -179,6 +183,7 @@ void TstSendHostileServers::refusedBeforeAnyServer()
     QFETCH(MailError::Kind, kind);
     QFETCH(QString, english);
     QFETCH(QString, albanian);
+    QFETCH(bool, draftToo);
 
     ScriptedImapServer imap(kGreeting);
     ScriptedSmtpServer smtp;
@@ -187,6 +192,8 @@ void TstSendHostileServers::refusedBeforeAnyServer()
     if (attachmentBytes > 0)
         attachments << OutgoingAttachment{QStringLiteral("video.mp4"), QByteArray(attachmentBytes, 'v')};
     for (const bool draft : {false, true}) {
+        if (draft && !draftToo)
+            continue;
         std::optional<MailError> error;
         try {
             const StoredAccount a = account(imap.port(), smtp.port());

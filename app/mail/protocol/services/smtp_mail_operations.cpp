@@ -121,13 +121,18 @@ QList<QByteArrayView> SmtpMailOperations::_withoutHeader(const QByteArray &messa
     return pieces;
 }
 
-void SmtpMailOperations::_checkBeforeSending(const QString &from, const OutgoingMail &mail)
+void SmtpMailOperations::_checkSize(const OutgoingMail &mail)
 {
     qint64 total = 0;
     for (const OutgoingAttachment &attachment : mail.attachments)
         total += attachment.bytes.size();
     if (total > maxAttachmentBytes)
         throw MailFailure::of(MailError::Kind::messageTooLarge);
+}
+
+void SmtpMailOperations::_checkBeforeSending(const QString &from, const OutgoingMail &mail)
+{
+    _checkSize(mail);
     auto check = [](const QString &address) {
         bool usable = !address.trimmed().isEmpty();
         QString shown;
@@ -174,11 +179,17 @@ QList<QString> SmtpMailOperations::_stage(const QList<OutgoingAttachment> &attac
 
 OutgoingMessage SmtpMailOperations::_message(const OutgoingMail &mail, const QString &subject) const
 {
+    auto lines = [](const QStringList &addresses) {
+        QStringList out;
+        for (const QString &address : addresses)
+            out << singleLine(address);
+        return out;
+    };
     OutgoingMessage message;
-    message.from = m_email;
-    message.to = mail.to;
-    message.cc = mail.cc;
-    message.bcc = mail.bcc;
+    message.from = singleLine(m_email);
+    message.to = lines(mail.to);
+    message.cc = lines(mail.cc);
+    message.bcc = lines(mail.bcc);
     message.subject = singleLine(subject);
     message.html = mail.html;
     message.text = mail.text;
@@ -326,6 +337,8 @@ DraftSaveResult SmtpMailOperations::saveDraft(const OutgoingMail &mail,
 {
     ImapConnection connection(m_imap);
     try {
+        // A draft may hold addresses still being typed; only its size is refused before connecting.
+        _checkSize(mail);
         runWithinLimit(
             connection.deadlines(), 25, [&] { connection.connect(); },
             [] {

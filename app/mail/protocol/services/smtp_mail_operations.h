@@ -55,6 +55,8 @@ public:
     // Refuses, before any connection, what must never reach a server: attachments over the limit, and
     // addresses an SMTP envelope cannot carry (control characters, white space, angle brackets).
     static void _checkBeforeSending(const QString &from, const OutgoingMail &mail);
+    // Refuses attachments over the limit.
+    static void _checkSize(const OutgoingMail &mail);
 
     // Attachments over this many bytes together (50 MiB) are refused.
     static constexpr qint64 maxAttachmentBytes = 52'428'800;

@@ -2,6 +2,7 @@
 
 #include "mail/protocol/message/gmime_include.h"
 #include "mail/protocol/message/gmime_outgoing_parts.h"
+#include "mail/protocol/message/header_text.h"
 #include "mail/protocol/message/mail_bodies.h"
 #include "mail/protocol/message/mime_message_parser.h"
 
@@ -22,7 +23,7 @@ GMimeObject *filePart(const OutgoingFilePart &file)
     if (!part)
         return nullptr;
     g_mime_object_set_disposition(part, GMIME_DISPOSITION_ATTACHMENT);
-    const QByteArray name = file.fileName.toUtf8();
+    const QByteArray name = HeaderText::singleLine(file.fileName).toUtf8();
     g_mime_part_set_filename(GMIME_PART(part), name.constData());
     const qint64 size = file.path.isEmpty() ? file.bytes.size() : QFileInfo(file.path).size();
     g_mime_object_set_content_disposition_parameter(part, "size", QByteArray::number(size).constData());
@@ -36,7 +37,7 @@ GMimeObject *filePart(const OutgoingFilePart &file)
 void addAddresses(GMimeMessage *message, GMimeAddressType type, const QStringList &addresses)
 {
     for (const QString &address : addresses) {
-        const QByteArray utf8 = address.trimmed().toUtf8();
+        const QByteArray utf8 = HeaderText::singleLine(address).toUtf8();
         if (!utf8.isEmpty())
             g_mime_message_add_mailbox(message, type, "", utf8.constData());
     }
@@ -53,14 +54,13 @@ GMimeMessage *newMessage(const OutgoingMessage &source, bool includeBcc)
     addAddresses(message, GMIME_ADDRESS_TYPE_CC, source.cc);
     if (includeBcc)
         addAddresses(message, GMIME_ADDRESS_TYPE_BCC, source.bcc);
-    const QByteArray subject = source.subject.toUtf8();
+    const QByteArray subject = HeaderText::singleLine(source.subject).toUtf8();
     g_mime_message_set_subject(message, subject.constData(), "utf-8");
     GDateTime *now = g_date_time_new_now_local();
     g_mime_message_set_date(message, now);
     g_date_time_unref(now);
-    const QString domain = source.from.section(QLatin1Char('@'), 1).trimmed();
-    gchar *messageId =
-        g_mime_utils_generate_message_id(domain.isEmpty() ? "localhost" : domain.toUtf8().constData());
+    const QByteArray domain = HeaderText::messageIdDomain(source.from);
+    gchar *messageId = g_mime_utils_generate_message_id(domain.constData());
     g_mime_message_set_message_id(message, messageId);
     g_free(messageId);
     for (const OutgoingHeader &header : source.headers) {

@@ -15,6 +15,7 @@
 #include "foundation/localization.h"
 #include "mail/protocol/message/outgoing_message_builder.h"
 #include "mail/protocol/services/smtp_mail_service.h"
+#include "mailbox/compose/compose_bodies.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -181,16 +182,20 @@ int main(int argc, char **argv)
     QTemporaryDir staging;
     SmtpMailService service(provider.fixture().caFile(), staging.path());
 
-    // What the compose screen hands over: its bodies (a paragraph and one pasted picture) and the file.
+    // What the compose screen hands over: its bodies (the typed text and a signature with a picture, composed
+    // as the screen composes them) and the file.
     QByteArray file(qsizetype(megabytes) * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(17);
     generator.fillRange(reinterpret_cast<quint32 *>(file.data()), file.size() / 4);
     const QByteArray png = QByteArray::fromBase64(
         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
-    const QString html =
-        QStringLiteral("<p>The figures are attached.</p><p><img src=\"data:image/png;base64,") +
-        QString::fromLatin1(png.toBase64()) + QStringLiteral("\"></p>");
-    const QString text = QStringLiteral("The figures are attached.");
+    const ComposeSignature signature{QStringLiteral("Eva Hoxha"),
+                                     QStringLiteral("<p>Eva Hoxha</p><img src=\"data:image/png;base64,") +
+                                         QString::fromLatin1(png.toBase64()) + QStringLiteral("\">")};
+    const ComposedBodies bodies =
+        ComposeBodies::compose(QStringLiteral("The figures are attached."), signature, true, std::nullopt);
+    const QString html = bodies.html;
+    const QString text = bodies.plain;
     const QList<OutgoingAttachment> attachments = {{QStringLiteral("figures.bin"), file}};
 
     // The reference's bytes: the same message, built once beforehand.

@@ -1,11 +1,15 @@
-// Sending as the compose screen does, against the demo provider (SMTP submission with AUTH and TLS
-// delivering into Dovecot), every message read back over IMAP and parsed: a new message, a reply to all
-// and a forward with attachments and inline pictures (at each recipient, at the Bcc recipient and in
-// Sent); the delivery options' headers; subjects that try to start a header of their own, sent and kept
-// as drafts; and a server draft saved, replaced and deleted.
+// Sending as the compose screen does (initial fields, recipients, bodies with signature and quote), against
+// the demo provider (SMTP submission with AUTH and TLS delivering into Dovecot), every message read back over
+// IMAP and parsed: a new message, a reply to all and a forward with attachments and inline pictures (at each
+// recipient, at the Bcc recipient and in Sent); the delivery options' headers; subjects that try to start a
+// header of their own, sent and kept as drafts; and a server draft saved, replaced and deleted.
 #include "delivered_mail.h"
 
+#include "mail/protocol/message/mail_item_builder.h"
 #include "mail/protocol/services/smtp_mail_service.h"
+#include "mailbox/compose/compose_addresses.h"
+#include "mailbox/compose/compose_bodies.h"
+#include "mailbox/compose/compose_initial_fields.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 
@@ -13,6 +17,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +54,7 @@ enum class Who { main, second, legacy };
 Q_DECLARE_METATYPE(QList<OutgoingAttachment>)
 Q_DECLARE_METATYPE(DeliveryOptions::Priority)
 Q_DECLARE_METATYPE(QList<Who>)
+Q_DECLARE_METATYPE(ComposeMode)
 
 class TstComposeDelivery : public QObject {
     Q_OBJECT
@@ -68,10 +74,13 @@ private:
     QStringList addresses(const QList<Who> &who) const;
     QList<DeliveredMessage> find(Who who, const QString &folder, const QString &marker) const;
     QString folderOf(Who who, MailboxFlag flag) const;
+    // The message replied to and forwarded, sent to the main account once.
+    MailMessageItem source();
 
     DemoProviderFixture m_provider;
     QTemporaryDir m_temp;
     SmtpMailService m_smtp;
+    std::optional<MailMessageItem> m_source;
 };
 
 void TstComposeDelivery::initTestCase()
@@ -114,31 +123,9 @@ QString TstComposeDelivery::folderOf(Who who, MailboxFlag flag) const
 
 void TstComposeDelivery::sendAndReadBack_data()
 {
-    QTest::addColumn<QList<Who>>("to");
-    QTest::addColumn<QList<Who>>("cc");
-    QTest::addColumn<QList<Who>>("bcc");
-    QTest::addColumn<QString>("subject");
-    QTest::addColumn<QString>("html");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<ComposeMode>("mode");
+    QTest::addColumn<QList<Who>>("typedBcc");
     QTest::addColumn<QList<OutgoingAttachment>>("attachments");
-    QTest::addColumn<int>("images");
-
-    QTest::newRow("new message") << QList<Who>{Who::second} << QList<Who>() << QList<Who>{Who::legacy}
-                                 << QStringLiteral("Takimi i së premtes")
-                                 << QStringLiteral("<p>Përshëndetje, <b>Drita</b>!</p>")
-                                 << QStringLiteral("Përshëndetje, Drita!") << QList<OutgoingAttachment>()
-                                 << 0;
-
-    // A reply to all as the screen composes it: the user's text above the quoted original.
-    const QString quoted = QStringLiteral(
-        "<div class=\"vontari-quote\"><p>On Mon, 14 Dec 2026 09:00, Arben wrote:</p><blockquote>"
-        "<p>Can we move it to Friday?</p></blockquote></div>");
-    QTest::newRow("reply all")
-        << QList<Who>{Who::second} << QList<Who>{Who::legacy} << QList<Who>()
-        << QStringLiteral("Re: Plan for Friday") << QStringLiteral("<p>Friday works for me.</p>") + quoted
-        << QStringLiteral("Friday works for me.\n\nOn Mon, 14 Dec 2026 09:00, Arben wrote:\n> Can "
-                          "we move it to Friday?")
-        << QList<OutgoingAttachment>() << 0;
 
     QByteArray binary(200 * 1024, '\0');
     for (qsizetype i = 0; i < binary.size(); ++i)
@@ -146,49 +133,111 @@ void TstComposeDelivery::sendAndReadBack_data()
     const QList<OutgoingAttachment> files = {
         {QStringLiteral("raporti.pdf"), binary},
         {QStringLiteral("shënime.txt"), QByteArray("rreshti i parë\n.\n")}};
+    QTest::newRow("new message") << ComposeMode::newMessage << QList<Who>{Who::legacy}
+                                 << QList<OutgoingAttachment>();
+    QTest::newRow("reply all") << ComposeMode::replyAll << QList<Who>() << QList<OutgoingAttachment>();
     QTest::newRow("forward with attachments and inline pictures")
-        << QList<Who>{Who::second} << QList<Who>{Who::main} << QList<Who>{Who::legacy}
-        << QStringLiteral("Fwd: Raporti mujor")
-        << QStringLiteral("<p>See below.</p><div>---------- Forwarded message ---------</div><p>") +
-               dataImage(kPng) + QStringLiteral("</p><p>") + dataImage(kPng + QByteArray(4, '\0')) +
-               QStringLiteral("</p>")
-        << QStringLiteral("See below.\n\n---------- Forwarded message ---------") << files << 2;
+        << ComposeMode::forward << QList<Who>{Who::legacy} << files;
+}
+
+MailMessageItem TstComposeDelivery::source()
+{
+    if (m_source)
+        return *m_source;
+    // What the user answers: from the second account to the main one, a copy to the legacy one, with a
+    // picture of its own and a style sheet that must stay inside the quote.
+    const QString marker = QStringLiteral("source%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString html = QStringLiteral("<html><head><style>p { color: #c00000; }</style></head><body>"
+                                        "<p>Can we move it to Friday?</p><p>") +
+                         dataImage(kPng + QByteArray(8, '\0')) + QStringLiteral("</p><p>") + marker +
+                         QStringLiteral("</p></body></html>");
+    const SmtpSendResult sent =
+        TestTask::run(m_smtp.send(account(Who::second), {account(Who::main).email},
+                                  {account(Who::legacy).email}, {}, QStringLiteral("Plan for Friday"), html,
+                                  QStringLiteral("Can we move it to Friday?\n") + marker, {}),
+                      120000);
+    if (!sent.sent)
+        return MailMessageItem();
+    const QList<DeliveredMessage> found = find(Who::main, QStringLiteral("INBOX"), marker);
+    if (found.size() != 1)
+        return MailMessageItem();
+    m_source = MailItemBuilder::fromRaw(found.first().raw);
+    return *m_source;
 }
 
 void TstComposeDelivery::sendAndReadBack()
 {
-    QFETCH(QList<Who>, to);
-    QFETCH(QList<Who>, cc);
-    QFETCH(QList<Who>, bcc);
-    QFETCH(QString, subject);
-    QFETCH(QString, html);
-    QFETCH(QString, text);
+    QFETCH(ComposeMode, mode);
+    QFETCH(QList<Who>, typedBcc);
     QFETCH(QList<OutgoingAttachment>, attachments);
-    QFETCH(int, images);
 
+    // The screen's path: initial fields, the typed text, the bodies with signature and quote.
+    std::optional<MailMessageItem> original;
+    if (mode != ComposeMode::newMessage) {
+        original = source();
+        QCOMPARE(original->subject(), QStringLiteral("Plan for Friday"));
+    }
+    const ComposeInitialFields fields = ComposeInitialFields::prepare(
+        mode, original, {account(Who::main)},
+        mode == ComposeMode::newMessage ? account(Who::second).email : QString(), std::nullopt);
     const QString marker = QStringLiteral("marker%1").arg(QDateTime::currentMSecsSinceEpoch());
-    text += QStringLiteral("\n") + marker;
-    html += QStringLiteral("<p>") + marker + QStringLiteral("</p>");
-    const SmtpSendResult result = TestTask::run(m_smtp.send(account(Who::main), addresses(to), addresses(cc),
-                                                            addresses(bcc), subject, html, text, attachments),
-                                                120000);
+    const QString subject =
+        mode == ComposeMode::newMessage ? QStringLiteral("Takimi i së premtes") : fields.subject;
+    const QStringList to = ComposeAddresses::parse(fields.to);
+    const QStringList cc = ComposeAddresses::parse(fields.cc);
+    const QStringList bcc = addresses(typedBcc);
+    const ComposeSignature signature{QStringLiteral("Eva Hoxha"),
+                                     QStringLiteral("<p>Eva Hoxha</p>") + dataImage(kPng)};
+    std::optional<ComposeQuote> quote;
+    if (original)
+        quote = ComposeQuote{*original, mode == ComposeMode::forward, false};
+    const ComposedBodies bodies = ComposeBodies::compose(
+        fields.body + QStringLiteral("Përshëndetje, të premten!\n") + marker, signature, true, quote);
+    const int images = static_cast<int>(bodies.html.count(QStringLiteral("src=\"data:image/")));
+
+    switch (mode) {
+    case ComposeMode::replyAll:
+        // To the sender, a copy to every other recipient, never to the user's own address.
+        QCOMPARE(subject, QStringLiteral("Re: Plan for Friday"));
+        QCOMPARE(to, addresses({Who::second}));
+        QCOMPARE(cc, addresses({Who::legacy}));
+        QCOMPARE(images, 2); // the signature's picture and the original's
+        break;
+    case ComposeMode::forward:
+        QCOMPARE(subject, QStringLiteral("Fwd: Plan for Friday"));
+        QVERIFY(to.isEmpty());
+        QCOMPARE(images, 2);
+        break;
+    default:
+        QCOMPARE(images, 1);
+        break;
+    }
+    // A forward goes to whoever the user types.
+    const QStringList sendTo = to.isEmpty() ? addresses({Who::second}) : to;
+
+    const SmtpSendResult result = TestTask::run(
+        m_smtp.send(account(Who::main), sendTo, cc, bcc, subject, bodies.html, bodies.plain, attachments),
+        120000);
     QVERIFY(result.sent);
     QVERIFY2(result.savedToSent,
              qPrintable(result.sentCopyError ? result.sentCopyError->describe() : QString()));
     QVERIFY(QDir(QDir(m_temp.path()).filePath(QStringLiteral("vontari_mail_send"))).isEmpty());
 
     struct Copy {
+        QString email;
         Who who;
         QString folder;
         bool sentCopy;
     };
     QList<Copy> copies;
-    for (const Who who : to + cc + bcc)
-        copies << Copy{who, QStringLiteral("INBOX"), false};
-    copies << Copy{Who::main, folderOf(Who::main, MailboxFlag::sent), true};
+    for (const Who who : {Who::main, Who::second, Who::legacy}) {
+        if ((sendTo + cc + bcc).contains(account(who).email))
+            copies << Copy{account(who).email, who, QStringLiteral("INBOX"), false};
+    }
+    copies << Copy{account(Who::main).email, Who::main, folderOf(Who::main, MailboxFlag::sent), true};
 
     for (const Copy &copy : copies) {
-        const QString where = account(copy.who).email + QLatin1Char('/') + copy.folder;
+        const QString where = copy.email + QLatin1Char('/') + copy.folder;
         const QList<DeliveredMessage> found = find(copy.who, copy.folder, marker);
         QVERIFY2(found.size() == 1, qPrintable(where + QStringLiteral(": ") + QString::number(found.size())));
         const DeliveredMessage &message = found.first();
@@ -199,35 +248,40 @@ void TstComposeDelivery::sendAndReadBack()
         QStringList toRead;
         for (const MailAddress &address : message.parsed.to)
             toRead << address.email;
-        QCOMPARE(toRead, addresses(to));
+        QCOMPARE(toRead, sendTo);
         QStringList ccRead;
         for (const MailAddress &address : message.parsed.cc)
             ccRead << address.email;
-        QCOMPARE(ccRead, addresses(cc));
+        QCOMPARE(ccRead, cc);
         // Bcc recipients are invisible to everyone; only the sender's own copy names them.
         QStringList bccRead;
         for (const MailAddress &address : message.parsed.bcc)
             bccRead << address.email;
-        QCOMPARE(bccRead, copy.sentCopy ? addresses(bcc) : QStringList());
+        QCOMPARE(bccRead, copy.sentCopy ? bcc : QStringList());
         if (copy.sentCopy)
             QVERIFY(message.flags.contains(QStringLiteral("\\Seen")));
 
         QString plain = message.parsed.firstText(QStringLiteral("text/plain")).value_or(QString());
-        QCOMPARE(plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), text.trimmed());
+        QCOMPARE(plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), bodies.plain.trimmed());
         const QString sentHtml = message.parsed.firstText(QStringLiteral("text/html")).value_or(QString());
         QVERIFY(sentHtml.contains(marker));
+        // Pictures travel as related parts named by Content-ID, never as data URIs.
         QVERIFY2(!sentHtml.contains(QStringLiteral("data:image")), qPrintable(where));
         const QList<MimePart> pictures = message.partsOfType(QStringLiteral("image/"));
         QCOMPARE(pictures.size(), images);
+        QSet<QByteArray> pictureBytes;
         for (int i = 0; i < pictures.size(); ++i) {
             const MimePart &picture = pictures.at(i);
             QCOMPARE(picture.disposition, QStringLiteral("inline"));
             QCOMPARE(picture.fileName, QStringLiteral("image%1.png").arg(i + 1));
-            QCOMPARE(picture.data, i == 0 ? kPng : kPng + QByteArray(4, '\0'));
+            pictureBytes << picture.data;
             QString contentId = picture.contentId;
             contentId.remove(QRegularExpression(QStringLiteral("^<|>$")));
             QVERIFY2(sentHtml.contains(QStringLiteral("cid:") + contentId), qPrintable(contentId));
         }
+        QVERIFY(images == 0 || pictureBytes.contains(kPng));
+        if (original)
+            QVERIFY(pictureBytes.contains(kPng + QByteArray(8, '\0')));
         const QList<MimePart> files = message.attachments();
         QCOMPARE(files.size(), attachments.size());
         for (int i = 0; i < files.size(); ++i) {

@@ -64,7 +64,7 @@ GMimeMessage *newMessage(const OutgoingMessage &source, bool includeBcc)
     g_mime_message_set_message_id(message, messageId);
     g_free(messageId);
     for (const OutgoingHeader &header : source.headers) {
-        const QByteArray value = header.value.toUtf8();
+        const QByteArray value = HeaderText::singleLine(header.value).toUtf8();
         g_mime_object_set_header(GMIME_OBJECT(message), header.name.constData(), value.constData(), "utf-8");
     }
 

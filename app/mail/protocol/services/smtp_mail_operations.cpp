@@ -1,6 +1,7 @@
 #include "mail/protocol/services/smtp_mail_operations.h"
 
 #include "mail/protocol/message/delivery_headers.h"
+#include "mail/protocol/message/header_text.h"
 #include "mail/protocol/message/outgoing_message_builder.h"
 #include "mail/protocol/services/imap_connection.h"
 #include "mail/protocol/services/mail_failure.h"
@@ -37,19 +38,6 @@ MailError failureOf(const std::exception_ptr &error)
     } catch (...) {
         return MailError::of(MailError::Kind::other, QStringLiteral("unknown error"));
     }
-}
-
-// A header text on one line: line breaks, NUL and the other control characters become spaces, so that no
-// text typed, templated or restored from a draft can end its header and start another.
-QString singleLine(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Separator_Line ||
-            c.category() == QChar::Separator_Paragraph)
-            c = QLatin1Char(' ');
-    }
-    return out;
 }
 
 MailFailure noAnswerDuring(MailError::Action action)
@@ -182,15 +170,15 @@ OutgoingMessage SmtpMailOperations::_message(const OutgoingMail &mail, const QSt
     auto lines = [](const QStringList &addresses) {
         QStringList out;
         for (const QString &address : addresses)
-            out << singleLine(address);
+            out << HeaderText::singleLine(address);
         return out;
     };
     OutgoingMessage message;
-    message.from = singleLine(m_email);
+    message.from = HeaderText::singleLine(m_email);
     message.to = lines(mail.to);
     message.cc = lines(mail.cc);
     message.bcc = lines(mail.bcc);
-    message.subject = singleLine(subject);
+    message.subject = HeaderText::singleLine(subject);
     message.html = mail.html;
     message.text = mail.text;
     message.headers = DeliveryHeaders::of(mail.options, m_email);

@@ -83,6 +83,17 @@ QString MailErrorText::failure(const MailError &error)
     case Kind::messageNotBuilt:
         return tr(QStringLiteral("The MIME message could not be built."),
                   QStringLiteral("Mesazhi MIME nuk mund të ndërtohej."));
+    case Kind::messageTooLarge:
+        return tr(QStringLiteral("Attachments cannot be larger than 50 MB in total."),
+                  QStringLiteral("Madhësia totale e bashkëngjitjeve nuk mund të kalojë 50 MB."));
+    case Kind::invalidAddress:
+        return tr(QStringLiteral("The address \"") + name + QStringLiteral("\" cannot be used."),
+                  QStringLiteral("Adresa \"") + name + QStringLiteral("\" nuk mund të përdoret."));
+    case Kind::recipientRejected:
+        return tr(QStringLiteral("The server refused the recipient ") + name + QStringLiteral(" (") +
+                      error.detail + QStringLiteral(")."),
+                  QStringLiteral("Serveri refuzoi marrësin ") + name + QStringLiteral(" (") + error.detail +
+                      QStringLiteral(")."));
     case Kind::accountIncomplete:
         return tr(QStringLiteral("Add this account again to save its IMAP settings."),
                   QStringLiteral("Kjo llogari duhet shtuar përsëri që të ruhet konfigurimi IMAP."));

@@ -1,5 +1,7 @@
 // Pure logic of the mail services: sync plans, search criteria, security texts, staging names, paging,
-// DATA dot-stuffing, and the time limits that name a step.
+// DATA dot-stuffing (also fed in pieces), the copy for SMTP without Bcc, the delivery option headers, and
+// the time limits that name a step.
+#include "mail/protocol/message/delivery_headers.h"
 #include "mail/protocol/services/imap_mail_operations.h"
 #include "mail/protocol/services/imap_mailbox_name.h"
 #include "mail/protocol/services/imap_search_criteria.h"
@@ -8,6 +10,7 @@
 #include "mail/protocol/services/mail_failure.h"
 #include "mail/protocol/services/mail_socket_type.h"
 #include "mail/protocol/services/smtp_connection.h"
+#include "mail/protocol/services/smtp_data_encoder.h"
 #include "mail/protocol/services/smtp_mail_operations.h"
 
 #include <QTest>
@@ -16,6 +19,7 @@ using OptInt = std::optional<qint64>;
 Q_DECLARE_METATYPE(OptInt)
 Q_DECLARE_METATYPE(ImapSyncPlan)
 Q_DECLARE_METATYPE(MailSocketType)
+Q_DECLARE_METATYPE(DeliveryOptions::Priority)
 
 class TstMailProtocolLogic : public QObject {
     Q_OBJECT
@@ -32,6 +36,12 @@ private slots:
     void domainFromEmail();
     void pageRange();
     void dotStuffing();
+    void dotStuffingInPieces_data();
+    void dotStuffingInPieces();
+    void withoutHeader_data();
+    void withoutHeader();
+    void deliveryHeaders_data();
+    void deliveryHeaders();
     void nestedLimits();
     void mailboxNames_data();
     void mailboxNames();
@@ -148,6 +158,97 @@ void TstMailProtocolLogic::dotStuffing()
 {
     QCOMPARE(SmtpConnection::dotStuffed("a\n.b\r\n..c\nd"), QByteArray("a\r\n..b\r\n...c\r\nd\r\n"));
     QCOMPARE(SmtpConnection::dotStuffed(".\r\n"), QByteArray("..\r\n"));
+}
+
+void TstMailProtocolLogic::dotStuffingInPieces_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("mixed line ends and dots")
+        << QByteArray("a\n.b\r\n..c\nd") << QByteArray("a\r\n..b\r\n...c\r\nd\r\n");
+    QTest::newRow("lone CR") << QByteArray("x\ry\r") << QByteArray("x\r\ny\r\n");
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n.") << QByteArray("\r\n\r\n..\r\n");
+    QTest::newRow("a line of a dot") << QByteArray("a\r\n.\r\nb\r\n") << QByteArray("a\r\n..\r\nb\r\n");
+    QTest::newRow("empty") << QByteArray() << QByteArray("\r\n");
+}
+
+void TstMailProtocolLogic::dotStuffingInPieces()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(SmtpConnection::dotStuffed(message), expected);
+    // Split anywhere (also between CR and LF, or before a dot), the pieces give the same bytes.
+    for (qsizetype cut = 0; cut <= message.size(); ++cut) {
+        SmtpDataEncoder encoder;
+        encoder.feed(QByteArrayView(message).first(cut));
+        QByteArray out = encoder.take();
+        encoder.feed(QByteArrayView(message).sliced(cut));
+        encoder.finish();
+        out += encoder.take();
+        QCOMPARE(out, expected);
+    }
+}
+
+void TstMailProtocolLogic::withoutHeader_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray body = "\r\nBcc: stays in the body\r\n";
+    QTest::newRow("one line") << QByteArray("From: a@x\r\nBcc: b@x\r\nSubject: s\r\n" + body)
+                              << QByteArray("From: a@x\r\nSubject: s\r\n" + body);
+    QTest::newRow("folded") << QByteArray("From: a@x\r\nBCC: b@x,\r\n\tc@x,\r\n d@x\r\nTo: e@x\r\n" + body)
+                            << QByteArray("From: a@x\r\nTo: e@x\r\n" + body);
+    QTest::newRow("first and last") << QByteArray("Bcc: b@x\r\nTo: e@x\r\nbcc: c@x\r\n" + body)
+                                    << QByteArray("To: e@x\r\n" + body);
+    QTest::newRow("a name that only starts alike")
+        << QByteArray("Bccx: 1\r\nBcc-Note: 2\r\n" + body) << QByteArray("Bccx: 1\r\nBcc-Note: 2\r\n" + body);
+    QTest::newRow("none") << QByteArray("To: e@x\r\n" + body) << QByteArray("To: e@x\r\n" + body);
+}
+
+void TstMailProtocolLogic::withoutHeader()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, expected);
+    QByteArray joined;
+    for (const QByteArrayView piece : SmtpMailOperations::_withoutHeader(message, "Bcc"))
+        joined += piece.toByteArray();
+    QCOMPARE(joined, expected);
+}
+
+void TstMailProtocolLogic::deliveryHeaders_data()
+{
+    QTest::addColumn<DeliveryOptions::Priority>("priority");
+    QTest::addColumn<bool>("readReceipt");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("normal") << DeliveryOptions::Priority::normal << false << QStringList();
+    QTest::newRow("high") << DeliveryOptions::Priority::high << false
+                          << QStringList{QStringLiteral("X-Priority: 1 (Highest)"),
+                                         QStringLiteral("Importance: high")};
+    QTest::newRow("low with read receipt")
+        << DeliveryOptions::Priority::low << true
+        << QStringList{QStringLiteral("X-Priority: 5 (Lowest)"), QStringLiteral("Importance: low"),
+                       QStringLiteral("Disposition-Notification-To: eva@vontari.test")};
+    QTest::newRow("read receipt only")
+        << DeliveryOptions::Priority::normal << true
+        << QStringList{QStringLiteral("Disposition-Notification-To: eva@vontari.test")};
+}
+
+void TstMailProtocolLogic::deliveryHeaders()
+{
+    QFETCH(DeliveryOptions::Priority, priority);
+    QFETCH(bool, readReceipt);
+    QFETCH(QStringList, expected);
+    DeliveryOptions options;
+    options.priority = priority;
+    options.readReceipt = readReceipt;
+    options.deliveryReceipt = true; // never a header
+    QStringList lines;
+    for (const OutgoingHeader &header : DeliveryHeaders::of(options, QStringLiteral(" eva@vontari.test ")))
+        lines << QString::fromLatin1(header.name) + QStringLiteral(": ") + header.value;
+    QCOMPARE(lines, expected);
 }
 
 void TstMailProtocolLogic::nestedLimits()

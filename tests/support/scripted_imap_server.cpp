@@ -97,6 +97,10 @@ void ScriptedImapServer::_read()
             _close();
             return;
         }
+        if (answer.startsWith("NO:")) {
+            m_client->write(tag + " NO " + answer.mid(3) + "\r\n");
+            continue;
+        }
         m_client->write(answer);
         m_client->write(tag + " OK done\r\n");
         if (command == "LOGOUT")

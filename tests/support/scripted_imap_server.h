@@ -27,7 +27,8 @@ private:
 // then answers each command by its name (upper case), or by its name and first argument ("STATUS Drafts",
 // quotes removed) when that is scripted, from a script: the untagged lines to send, then
 // "<tag> OK"; an answer "HANG" sends nothing, "DROP" closes the connection, "PARTIAL:<bytes>" sends the
-// bytes and closes. A close is a real one: the socket is shut down and aborted at once, so that a client
+// bytes and closes, "NO:<text>" refuses the command ("<tag> NO <text>"; an APPEND is refused before its
+// message is sent). A close is a real one: the socket is shut down and aborted at once, so that a client
 // blocked in a read sees the end of the stream. Unscripted commands get "<tag> OK". Records every command
 // it received. With a TLS configuration it speaks implicit TLS (as on port 993). A new connection takes
 // over from the previous one, whose commands are then ignored.

@@ -1,5 +1,9 @@
 #include "mail/protocol/message/gmime_outgoing_parts.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+
 namespace GMimeOutgoingParts {
 
 GMimeObject *textPart(const char *subtype, const QString &text)
@@ -23,6 +27,24 @@ GMimeObject *dataPart(const char *type, const char *subtype, const QByteArray &b
     GMimePart *part = g_mime_part_new_with_type(type, subtype);
     GMimeStream *stream =
         g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+    GMimeDataWrapper *content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
+    g_object_unref(stream);
+    g_mime_part_set_content(part, content);
+    g_object_unref(content);
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return GMIME_OBJECT(part);
+}
+
+GMimeObject *filePart(const char *type, const char *subtype, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    GError *error = nullptr;
+    GMimeStream *stream = g_mime_stream_fs_open(name.constData(), O_RDONLY | O_CLOEXEC, 0, &error);
+    if (!stream) {
+        g_clear_error(&error);
+        return nullptr;
+    }
+    GMimePart *part = g_mime_part_new_with_type(type, subtype);
     GMimeDataWrapper *content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
     g_object_unref(stream);
     g_mime_part_set_content(part, content);

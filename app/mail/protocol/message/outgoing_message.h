@@ -13,8 +13,17 @@ struct OutgoingFilePart {
     QString fileName;
     QByteArray bytes;
     std::optional<QDateTime> modified; // written as the disposition's modification-date when present
+    QString path; // when set, the content is this file's, read while the message is written (bytes unused)
 
     bool operator==(const OutgoingFilePart &) const = default;
+};
+
+// A further header of an outgoing message (delivery options), written after the standard ones.
+struct OutgoingHeader {
+    QByteArray name;
+    QString value;
+
+    bool operator==(const OutgoingHeader &) const = default;
 };
 
 // Everything an outgoing message is built from. Addresses are bare; display names stay empty.
@@ -27,6 +36,7 @@ struct OutgoingMessage {
     QString html;
     QString text;
     QList<OutgoingFilePart> attachments;
+    QList<OutgoingHeader> headers;
 
     bool operator==(const OutgoingMessage &) const = default;
 };

@@ -6,18 +6,27 @@
 #include "mail/protocol/message/mail_bodies.h"
 #include "mail/protocol/message/mime_message_parser.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+
 namespace {
 
 using namespace GMimeOutgoingParts;
 
 GMimeObject *filePart(const OutgoingFilePart &file)
 {
-    GMimeObject *part = dataPart("application", "octet-stream", file.bytes);
+    GMimeObject *part = file.path.isEmpty()
+                            ? dataPart("application", "octet-stream", file.bytes)
+                            : GMimeOutgoingParts::filePart("application", "octet-stream", file.path);
+    if (!part)
+        return nullptr;
     g_mime_object_set_disposition(part, GMIME_DISPOSITION_ATTACHMENT);
     const QByteArray name = HeaderText::singleLine(file.fileName).toUtf8();
     g_mime_part_set_filename(GMIME_PART(part), name.constData());
-    g_mime_object_set_content_disposition_parameter(part, "size",
-                                                    QByteArray::number(file.bytes.size()).constData());
+    const qint64 size = file.path.isEmpty() ? file.bytes.size() : QFileInfo(file.path).size();
+    g_mime_object_set_content_disposition_parameter(part, "size", QByteArray::number(size).constData());
     if (file.modified) {
         const QByteArray date = file.modified->toString(Qt::RFC2822Date).toUtf8();
         g_mime_object_set_content_disposition_parameter(part, "modification-date", date.constData());
@@ -34,9 +43,9 @@ void addAddresses(GMimeMessage *message, GMimeAddressType type, const QStringLis
     }
 }
 
-} // namespace
-
-QByteArray OutgoingMessageBuilder::build(const OutgoingMessage &source, bool includeBcc)
+// The whole message, encoded for a 7-bit transport; null when a file part could not be opened. A new
+// reference the caller owns.
+GMimeMessage *newMessage(const OutgoingMessage &source, bool includeBcc)
 {
     MimeMessageParser::parseDate(QString()); // makes sure the MIME library is initialised
     GMimeMessage *message = g_mime_message_new(TRUE);
@@ -54,6 +63,10 @@ QByteArray OutgoingMessageBuilder::build(const OutgoingMessage &source, bool inc
     gchar *messageId = g_mime_utils_generate_message_id(domain.constData());
     g_mime_message_set_message_id(message, messageId);
     g_free(messageId);
+    for (const OutgoingHeader &header : source.headers) {
+        const QByteArray value = HeaderText::singleLine(header.value).toUtf8();
+        g_mime_object_set_header(GMIME_OBJECT(message), header.name.constData(), value.constData(), "utf-8");
+    }
 
     if (source.attachments.isEmpty()) {
         GMimeObject *bodies = MailBodies::build(source.html, source.text);
@@ -62,19 +75,64 @@ QByteArray OutgoingMessageBuilder::build(const OutgoingMessage &source, bool inc
     } else {
         GMimeMultipart *mixed = g_mime_multipart_new_with_subtype("mixed");
         MailBodies::addMailBodies(mixed, source.html, source.text);
-        for (const OutgoingFilePart &file : source.attachments)
-            addTo(mixed, filePart(file));
+        for (const OutgoingFilePart &file : source.attachments) {
+            GMimeObject *part = filePart(file);
+            if (!part) {
+                g_object_unref(mixed);
+                g_object_unref(message);
+                return nullptr;
+            }
+            addTo(mixed, part);
+        }
         g_mime_message_set_mime_part(message, GMIME_OBJECT(mixed));
         g_object_unref(mixed);
     }
     g_mime_object_encode(GMIME_OBJECT(message), GMIME_ENCODING_CONSTRAINT_7BIT);
+    return message;
+}
 
+GMimeFormatOptions *dosLineEnds()
+{
     GMimeFormatOptions *options = g_mime_format_options_clone(nullptr);
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    return options;
+}
+
+} // namespace
+
+QByteArray OutgoingMessageBuilder::build(const OutgoingMessage &source, bool includeBcc)
+{
+    GMimeMessage *message = newMessage(source, includeBcc);
+    if (!message)
+        return QByteArray();
+    GMimeFormatOptions *options = dosLineEnds();
     gchar *text = g_mime_object_to_string(GMIME_OBJECT(message), options);
     g_mime_format_options_free(options);
     QByteArray out = text ? QByteArray(text) : QByteArray();
     g_free(text);
     g_object_unref(message);
     return out;
+}
+
+bool OutgoingMessageBuilder::writeTo(const OutgoingMessage &source, bool includeBcc, const QString &path)
+{
+    GMimeMessage *message = newMessage(source, includeBcc);
+    if (!message)
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    GError *error = nullptr;
+    GMimeStream *stream =
+        g_mime_stream_fs_open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600, &error);
+    bool written = false;
+    if (stream) {
+        GMimeFormatOptions *options = dosLineEnds();
+        written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, stream) > 0 &&
+                  g_mime_stream_flush(stream) == 0;
+        g_mime_format_options_free(options);
+        written = g_mime_stream_close(stream) == 0 && written;
+        g_object_unref(stream);
+    }
+    g_clear_error(&error);
+    g_object_unref(message);
+    return written;
 }

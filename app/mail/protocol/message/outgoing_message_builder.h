@@ -13,4 +13,8 @@ class OutgoingMessageBuilder {
 public:
     // includeBcc: write the Bcc header (stored copies), or leave it out (the copy handed to SMTP).
     static QByteArray build(const OutgoingMessage &message, bool includeBcc = true);
+    // The same message written to a file (created or truncated) instead of memory; file parts with a path
+    // are read from their files as they are written, so a large message is never held whole. False when
+    // the message could not be built or written.
+    static bool writeTo(const OutgoingMessage &message, bool includeBcc, const QString &path);
 };

@@ -112,6 +112,12 @@ QString MailError::kindName(Kind kind)
         return QStringLiteral("message gone");
     case Kind::messageNotBuilt:
         return QStringLiteral("message not built");
+    case Kind::messageTooLarge:
+        return QStringLiteral("message too large");
+    case Kind::invalidAddress:
+        return QStringLiteral("invalid address");
+    case Kind::recipientRejected:
+        return QStringLiteral("recipient rejected");
     case Kind::localFile:
         return QStringLiteral("local file");
     case Kind::accountIncomplete:

@@ -26,6 +26,9 @@ struct MailError {
         noMessageId,          // the message has neither UID nor sequence number
         messageGone,          // the message is no longer in its folder (deleted or moved on the server)
         messageNotBuilt,      // the outgoing message could not be built
+        messageTooLarge,      // the attachments are over the limit; nothing was sent
+        invalidAddress,       // an address no SMTP envelope can carry (name: the address, cleaned)
+        recipientRejected,    // the SMTP server refused a recipient (name: it; detail: its answer)
         localFile,            // an attachment could not be written or read here
         accountIncomplete,    // the stored account lacks its server settings
         idleClosed,           // the push connection was closed

@@ -1,14 +1,19 @@
 #include "mail/protocol/services/smtp_connection.h"
 
 #include "mail/protocol/services/mail_failure.h"
+#include "mail/protocol/services/smtp_data_encoder.h"
 #include "mail/protocol/services/tls_verification.h"
 
 #include <libetpan/libetpan.h>
 
+#include <QElapsedTimer>
+
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,6 +78,12 @@ int SmtpConnection::_openSocket()
 
 void SmtpConnection::connect()
 {
+    // A server that closes while the message is being written must make the write fail with an error on
+    // this thread, not raise SIGPIPE for the whole process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     const int fd = _openSocket();
     const time_t timeout = m_settings.responseTimeoutSeconds;
     if (m_settings.socketType == MailSocketType::implicitTls) {
@@ -156,14 +167,47 @@ void SmtpConnection::_authenticate()
     _expect(_command(password.toBase64(), true), 235, 235, "AUTH");
 }
 
-void SmtpConnection::send(const QString &from, const QStringList &recipients, const QByteArray &message)
+bool SmtpConnection::offers(const QString &extension) const
 {
-    _expect(_command("MAIL FROM:<" + from.toUtf8() + ">"), 250, 250, "MAIL FROM");
-    for (const QString &recipient : recipients)
-        _expect(_command("RCPT TO:<" + recipient.toUtf8() + ">"), 250, 251, "RCPT TO");
+    return std::any_of(m_extensions.cbegin(), m_extensions.cend(), [&](const QString &line) {
+        return line.section(QLatin1Char(' '), 0, 0).compare(extension, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool SmtpConnection::send(const QString &from, const QStringList &recipients,
+                          const QList<QByteArrayView> &message, bool deliveryReceipt)
+{
+    const bool notify = deliveryReceipt && offers(QStringLiteral("DSN"));
+    QByteArray mailFrom = "MAIL FROM:<" + from.toUtf8() + ">";
+    if (notify)
+        mailFrom += " RET=HDRS";
+    _expect(_command(mailFrom), 250, 250, "MAIL FROM");
+    for (const QString &recipient : recipients) {
+        QByteArray rcptTo = "RCPT TO:<" + recipient.toUtf8() + ">";
+        if (notify)
+            rcptTo += " NOTIFY=SUCCESS,FAILURE";
+        const Reply reply = _command(rcptTo);
+        if (reply.code != 250 && reply.code != 251) {
+            MailError error = MailError::named(MailError::Kind::recipientRejected, recipient);
+            error.detail =
+                QString::number(reply.code) + QLatin1Char(' ') + reply.lines.join(QLatin1Char(' '));
+            throw MailFailure(error);
+        }
+    }
     _expect(_command("DATA"), 354, 354, "DATA");
-    _write(dotStuffed(message) + ".\r\n");
+    // Encoded and written a slice at a time: a large message is never held a second time.
+    constexpr qsizetype slice = 256 * 1024;
+    SmtpDataEncoder encoder;
+    for (const QByteArrayView piece : message) {
+        for (qsizetype at = 0; at < piece.size(); at += slice) {
+            encoder.feed(piece.sliced(at, std::min(slice, piece.size() - at)));
+            _write(encoder.take());
+        }
+    }
+    encoder.finish();
+    _write(encoder.take() + ".\r\n");
     _expect(_readReply(), 250, 250, "DATA");
+    return notify;
 }
 
 void SmtpConnection::disconnect() noexcept
@@ -183,46 +227,34 @@ void SmtpConnection::disconnect() noexcept
 
 QByteArray SmtpConnection::dotStuffed(const QByteArray &message)
 {
-    QByteArray out;
-    out.reserve(message.size() + message.size() / 40 + 4);
-    bool lineStart = true;
-    for (qsizetype i = 0; i < message.size(); ++i) {
-        const char c = message.at(i);
-        if (lineStart && c == '.')
-            out += '.';
-        if (c == '\n') {
-            if (out.isEmpty() || out.back() != '\r')
-                out += '\r';
-            out += '\n';
-            lineStart = true;
-            continue;
-        }
-        if (c == '\r') {
-            const bool pair = i + 1 < message.size() && message.at(i + 1) == '\n';
-            if (!pair) {
-                out += "\r\n";
-                lineStart = true;
-            } else {
-                out += '\r';
-            }
-            continue;
-        }
-        out += c;
-        lineStart = false;
-    }
-    if (!out.endsWith("\r\n"))
-        out += "\r\n";
-    return out;
+    SmtpDataEncoder encoder;
+    encoder.feed(message);
+    encoder.finish();
+    return encoder.take();
 }
 
-void SmtpConnection::_write(const QByteArray &bytes)
+MailFailure SmtpConnection::_lost(const QElapsedTimer &waited) const
+{
+    // The library reports a silent server like a broken connection; the time spent tells them apart.
+    if (waited.elapsed() >= m_settings.responseTimeoutSeconds * 1000LL - 250) {
+        return MailFailure::of(MailError::Kind::timeout,
+                               QStringLiteral("the server did not answer within ") +
+                                   QString::number(m_settings.responseTimeoutSeconds) +
+                                   QStringLiteral(" seconds"));
+    }
+    return transport(MailError::Kind::connectionLost, QStringLiteral("the connection was lost"));
+}
+
+void SmtpConnection::_write(QByteArrayView bytes)
 {
     if (!m_stream || m_broken)
         throw transport(MailError::Kind::connectionLost, QStringLiteral("the connection was lost"));
-    if (mailstream_write(m_stream, bytes.constData(), static_cast<size_t>(bytes.size())) < 0 ||
+    QElapsedTimer started;
+    started.start();
+    if (mailstream_write(m_stream, bytes.data(), static_cast<size_t>(bytes.size())) < 0 ||
         mailstream_flush(m_stream) < 0) {
         m_broken = true;
-        throw transport(MailError::Kind::connectionLost, QStringLiteral("the connection was lost"));
+        throw _lost(started);
     }
 }
 
@@ -238,11 +270,13 @@ SmtpConnection::Reply SmtpConnection::_readReply()
     Reply reply;
     MMAPString *buffer = mmap_string_new("");
     for (int count = 0; count < 200; ++count) {
+        QElapsedTimer started;
+        started.start();
         const char *line = mailstream_read_line_remove_eol(m_stream, buffer);
         if (!line) {
             mmap_string_free(buffer);
             m_broken = true;
-            throw transport(MailError::Kind::connectionLost, QStringLiteral("the connection was lost"));
+            throw _lost(started);
         }
         const QByteArray text(line);
         if (text.size() < 3) {

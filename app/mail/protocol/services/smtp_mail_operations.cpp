@@ -1,5 +1,7 @@
 #include "mail/protocol/services/smtp_mail_operations.h"
 
+#include "mail/protocol/message/delivery_headers.h"
+#include "mail/protocol/message/header_text.h"
 #include "mail/protocol/message/outgoing_message_builder.h"
 #include "mail/protocol/services/imap_connection.h"
 #include "mail/protocol/services/mail_failure.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -73,6 +76,71 @@ QString SmtpMailOperations::stagingFolder(const QString &tempRoot)
     return QDir(tempRoot).filePath(QStringLiteral("vontari_mail_send"));
 }
 
+QList<QByteArrayView> SmtpMailOperations::_withoutHeader(const QByteArray &message, QByteArrayView name)
+{
+    qsizetype headerEnd = message.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return {QByteArrayView(message)};
+    headerEnd += 2; // the header block ends after its last line's CRLF
+    QList<QByteArrayView> pieces;
+    qsizetype keptFrom = 0;
+    bool skipping = false;
+    for (qsizetype line = 0; line < headerEnd;) {
+        const qsizetype next = message.indexOf("\r\n", line) + 2;
+        const char first = message.at(line);
+        const bool continuation = first == ' ' || first == '\t';
+        if (!continuation) {
+            const QByteArrayView start(message.constData() + line, std::min(next - line, name.size() + 1));
+            const bool named = start.size() == name.size() + 1 && start.back() == ':' &&
+                               start.first(name.size()).compare(name, Qt::CaseInsensitive) == 0;
+            if (named && !skipping) {
+                if (line > keptFrom)
+                    pieces << QByteArrayView(message.constData() + keptFrom, line - keptFrom);
+            } else if (!named && skipping) {
+                keptFrom = line;
+            }
+            skipping = named;
+        }
+        line = next;
+    }
+    if (skipping)
+        keptFrom = headerEnd;
+    pieces << QByteArrayView(message.constData() + keptFrom, message.size() - keptFrom);
+    return pieces;
+}
+
+void SmtpMailOperations::_checkSize(const OutgoingMail &mail)
+{
+    qint64 total = 0;
+    for (const OutgoingAttachment &attachment : mail.attachments)
+        total += attachment.bytes.size();
+    if (total > maxAttachmentBytes)
+        throw MailFailure::of(MailError::Kind::messageTooLarge);
+}
+
+void SmtpMailOperations::_checkBeforeSending(const QString &from, const OutgoingMail &mail)
+{
+    _checkSize(mail);
+    auto check = [](const QString &address) {
+        bool usable = !address.trimmed().isEmpty();
+        QString shown;
+        for (const QChar c : address) {
+            const bool unsafe = c.unicode() < 0x21 || c.unicode() == 0x7f || c == QLatin1Char('<') ||
+                                c == QLatin1Char('>') || c.category() == QChar::Separator_Line ||
+                                c.category() == QChar::Separator_Paragraph;
+            usable = usable && !unsafe;
+            shown += c.unicode() < 0x20 || c.unicode() == 0x7f ? QLatin1Char(' ') : c;
+        }
+        if (!usable)
+            throw MailFailure(MailError::named(MailError::Kind::invalidAddress, shown.simplified()));
+    };
+    check(from);
+    for (const QStringList *list : {&mail.to, &mail.cc, &mail.bcc}) {
+        for (const QString &address : *list)
+            check(address);
+    }
+}
+
 QList<QString> SmtpMailOperations::_stage(const QList<OutgoingAttachment> &attachments) const
 {
     QList<QString> paths;
@@ -97,8 +165,33 @@ QList<QString> SmtpMailOperations::_stage(const QList<OutgoingAttachment> &attac
     return paths;
 }
 
+OutgoingMessage SmtpMailOperations::_message(const OutgoingMail &mail, const QString &subject) const
+{
+    auto lines = [](const QStringList &addresses) {
+        QStringList out;
+        for (const QString &address : addresses)
+            out << HeaderText::singleLine(address);
+        return out;
+    };
+    OutgoingMessage message;
+    message.from = HeaderText::singleLine(m_email);
+    message.to = lines(mail.to);
+    message.cc = lines(mail.cc);
+    message.bcc = lines(mail.bcc);
+    message.subject = HeaderText::singleLine(subject);
+    message.html = mail.html;
+    message.text = mail.text;
+    message.headers = DeliveryHeaders::of(mail.options, m_email);
+    return message;
+}
+
 SmtpSendResult SmtpMailOperations::send(const OutgoingMail &mail) const
 {
+    try {
+        _checkBeforeSending(m_email, mail);
+    } catch (const MailFailure &failure) {
+        throw MailFailure(failure.error().during(MailError::Action::send));
+    }
     ImapConnection imap(m_imap);
     SmtpConnection smtp(m_smtp, _domainFromEmail(m_email));
     QList<QString> staged;
@@ -116,36 +209,46 @@ SmtpSendResult SmtpMailOperations::send(const OutgoingMail &mail) const
         } catch (const MailFailure &) {
         }
 
-        OutgoingMessage message;
-        message.from = m_email;
-        message.to = mail.to;
-        message.cc = mail.cc;
-        message.bcc = mail.bcc;
-        message.subject =
+        const QString subject =
             mail.subject.trimmed().isEmpty() ? QStringLiteral("(Pa subjekt)") : mail.subject.trimmed();
-        message.html = mail.html;
-        message.text = mail.text;
+        OutgoingMessage message = _message(mail, subject);
         staged = _stage(mail.attachments);
-        for (const QString &path : staged) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw MailFailure::of(MailError::Kind::localFile,
-                                      QStringLiteral("the attachment could not be read: ") +
-                                          file.errorString());
-            const QFileInfo info(path);
-            message.attachments << OutgoingFilePart{info.fileName(), file.readAll(), info.lastModified()};
+        for (qsizetype i = 0; i < staged.size(); ++i) {
+            // The part is the staged file, read from disk while the message is written.
+            const QFileInfo info(staged.at(i));
+            message.attachments << OutgoingFilePart{info.fileName(), QByteArray(), info.lastModified(),
+                                                    staged.at(i)};
         }
-        // Recipients of Bcc must stay invisible: the transmitted copy has no Bcc header, the Sent copy has.
-        const QByteArray transmitted = OutgoingMessageBuilder::build(message, false);
-        const QByteArray stored = OutgoingMessageBuilder::build(message, true);
-        if (transmitted.isEmpty() || stored.isEmpty()) {
+        // The message is written to a staged file and mapped, never held whole in memory: a large attachment
+        // costs its encoded size once, in pages the system can drop. Recipients of Bcc must stay invisible:
+        // the Sent copy has the Bcc header, the copy handed to SMTP is the same bytes without it.
+        QDir().mkpath(stagingFolder(m_stagingRoot));
+        QTemporaryFile built(
+            QDir(stagingFolder(m_stagingRoot)).filePath(QStringLiteral("message-XXXXXX.eml")));
+        if (!built.open())
+            throw MailFailure::of(MailError::Kind::localFile,
+                                  QStringLiteral("the message could not be staged: ") + built.errorString());
+        if (!OutgoingMessageBuilder::writeTo(message, true, built.fileName()))
             throw MailFailure::of(MailError::Kind::messageNotBuilt);
-        }
+        message = {};
+        QFile mapped(built.fileName());
+        const uchar *bytes = nullptr;
+        if (mapped.open(QIODevice::ReadOnly) && mapped.size() > 0)
+            bytes = mapped.map(0, mapped.size());
+        if (!bytes)
+            throw MailFailure::of(MailError::Kind::messageNotBuilt);
+        const QByteArray stored = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes),
+                                                          static_cast<qsizetype>(mapped.size()));
+        const QList<QByteArrayView> transmitted = _withoutHeader(stored, "Bcc");
 
         smtp.connect();
-        smtp.send(m_email, mail.to + mail.cc + mail.bcc, transmitted);
+        const bool receiptRequested =
+            smtp.send(m_email, mail.to + mail.cc + mail.bcc, transmitted, mail.options.deliveryReceipt);
 
         SmtpSendResult result;
+        result.deliveryReceiptRequested = receiptRequested;
+        // The SMTP server has the message: from here on nothing may fail the send.
+        smtp.disconnect();
         std::exception_ptr lastError;
         const QStringList seen = {QStringLiteral("\\Seen")};
         auto appendToSent = [&](const QList<Mailbox> &listed) {
@@ -195,14 +298,7 @@ SmtpSendResult SmtpMailOperations::send(const OutgoingMail &mail) const
 
 QByteArray SmtpMailOperations::buildDraftMessage(const OutgoingMail &mail) const
 {
-    OutgoingMessage message;
-    message.from = m_email;
-    message.to = mail.to;
-    message.cc = mail.cc;
-    message.bcc = mail.bcc;
-    message.subject = mail.subject.trimmed();
-    message.html = mail.html;
-    message.text = mail.text;
+    OutgoingMessage message = _message(mail, mail.subject.trimmed());
     for (const OutgoingAttachment &attachment : mail.attachments)
         message.attachments << OutgoingFilePart{attachment.name, attachment.bytes, std::nullopt};
     return OutgoingMessageBuilder::build(message, true);
@@ -229,6 +325,8 @@ DraftSaveResult SmtpMailOperations::saveDraft(const OutgoingMail &mail,
 {
     ImapConnection connection(m_imap);
     try {
+        // A draft may hold addresses still being typed; only its size is refused before connecting.
+        _checkSize(mail);
         runWithinLimit(
             connection.deadlines(), 25, [&] { connection.connect(); },
             [] {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "mail/protocol/message/outgoing_message.h"
+#include "mail/protocol/records/delivery_options.h"
 #include "mail/protocol/records/outgoing_attachment.h"
 #include "mail/protocol/services/imap_timeouts.h"
 #include "mail/protocol/services/mail_socket_type.h"
 #include "mail/protocol/services/smtp_results.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,7 @@ struct OutgoingMail {
     QString html;
     QString text;
     QList<OutgoingAttachment> attachments;
+    DeliveryOptions options;
 
     bool operator==(const OutgoingMail &) const = default;
 };
@@ -46,9 +49,21 @@ public:
     static QString _stagedName(const QString &name);
     // The staging folder: "vontari_mail_send" in the given temporary directory.
     static QString stagingFolder(const QString &tempRoot);
+    // The message as pieces of itself without the named header (every occurrence, folded lines included):
+    // the copy for SMTP is the stored copy without Bcc, and is never built or copied a second time.
+    static QList<QByteArrayView> _withoutHeader(const QByteArray &message, QByteArrayView name);
+    // Refuses, before any connection, what must never reach a server: attachments over the limit, and
+    // addresses an SMTP envelope cannot carry (control characters, white space, angle brackets).
+    static void _checkBeforeSending(const QString &from, const OutgoingMail &mail);
+    // Refuses attachments over the limit.
+    static void _checkSize(const OutgoingMail &mail);
+
+    // Attachments over this many bytes together (50 MiB) are refused.
+    static constexpr qint64 maxAttachmentBytes = 52'428'800;
 
 private:
     QList<QString> _stage(const QList<OutgoingAttachment> &attachments) const;
+    OutgoingMessage _message(const OutgoingMail &mail, const QString &subject) const;
     static void _removeDraft(ImapConnection &connection, const QString &folder, qint64 uid) noexcept;
 
     QString m_email;

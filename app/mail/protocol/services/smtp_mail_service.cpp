@@ -20,33 +20,34 @@ template <typename T, typename F> QCoro::Task<T> runSmtp(F work)
 
 OutgoingMail mailOf(const QStringList &to, const QStringList &cc, const QStringList &bcc,
                     const QString &subject, const QString &html, const QString &text,
-                    const QList<OutgoingAttachment> &attachments)
+                    const QList<OutgoingAttachment> &attachments, const DeliveryOptions &options = {})
 {
-    return OutgoingMail{to, cc, bcc, subject, html, text, attachments};
+    return OutgoingMail{to, cc, bcc, subject, html, text, attachments, options};
 }
 
 } // namespace
 
-SmtpMailService::SmtpMailService(QString extraCaFile, QString tempRoot)
+SmtpMailService::SmtpMailService(QString extraCaFile, QString tempRoot, SmtpTimeouts timeouts)
     : m_extraCaFile(std::move(extraCaFile)),
-      m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : std::move(tempRoot))
+      m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : std::move(tempRoot)), m_timeouts(timeouts)
 {}
 
 SmtpMailOperations SmtpMailService::_operations(const StoredAccount &account) const
 {
-    const MailServerSettings imap = MailServerSettings::imapOf(account, m_extraCaFile);
+    MailServerSettings imap = MailServerSettings::imapOf(account, m_extraCaFile);
+    imap.responseTimeoutSeconds = m_timeouts.imapResponse;
     MailServerSettings smtp = MailServerSettings::smtpOf(account, m_extraCaFile);
-    smtp.responseTimeoutSeconds = 60;
+    smtp.responseTimeoutSeconds = m_timeouts.smtpResponse;
     return SmtpMailOperations(account.email, imap, smtp, m_tempRoot);
 }
 
 QCoro::Task<SmtpSendResult> SmtpMailService::send(StoredAccount account, QStringList to, QStringList cc,
                                                   QStringList bcc, QString subject, QString html,
                                                   QString text, QList<OutgoingAttachment> attachments,
-                                                  DeliveryOptions /*options*/)
+                                                  DeliveryOptions options)
 {
     const SmtpMailOperations operations = _operations(account);
-    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments);
+    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments, options);
     auto work = [operations, mail] { return operations.send(mail); };
     SmtpSendResult result = co_await runSmtp<SmtpSendResult>(std::move(work));
     co_return result;
@@ -56,10 +57,10 @@ QCoro::Task<DraftSaveResult> SmtpMailService::saveDraft(StoredAccount account, Q
                                                         QStringList bcc, QString subject, QString html,
                                                         QString text, QList<OutgoingAttachment> attachments,
                                                         std::optional<qint64> replaceUid,
-                                                        DeliveryOptions /*options*/)
+                                                        DeliveryOptions options)
 {
     const SmtpMailOperations operations = _operations(account);
-    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments);
+    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments, options);
     auto work = [operations, mail, replaceUid] { return operations.saveDraft(mail, replaceUid); };
     return runSmtp<DraftSaveResult>(std::move(work));
 }

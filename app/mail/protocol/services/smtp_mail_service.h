@@ -5,6 +5,7 @@
 #include "mail/protocol/records/outgoing_attachment.h"
 #include "mail/protocol/services/smtp_mail_exception.h"
 #include "mail/protocol/services/smtp_results.h"
+#include "mail/protocol/services/smtp_timeouts.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -23,8 +24,12 @@ class SmtpMailService {
 public:
     // extraCaFile: a PEM file trusted beside the system store; tempRoot: where the "vontari_mail_send"
     // staging folder lives (the system temporary directory when empty).
-    explicit SmtpMailService(QString extraCaFile = {}, QString tempRoot = {});
+    explicit SmtpMailService(QString extraCaFile = {}, QString tempRoot = {}, SmtpTimeouts timeouts = {});
 
+    // Delivery options: priority and read receipt become headers of the message (and of a draft); a delivery
+    // receipt is asked of the server when it offers DSN (SmtpSendResult::deliveryReceiptRequested).
+    // Attachments over 50 MiB together and addresses an SMTP envelope cannot carry are refused before any
+    // connection is made.
     QCoro::Task<SmtpSendResult> send(StoredAccount account, QStringList to, QStringList cc, QStringList bcc,
                                      QString subject, QString html, QString text,
                                      QList<OutgoingAttachment> attachments, DeliveryOptions options = {});
@@ -44,4 +49,5 @@ public:
 private:
     QString m_extraCaFile;
     QString m_tempRoot;
+    SmtpTimeouts m_timeouts;
 };

@@ -11,6 +11,7 @@ struct SmtpSendResult {
     bool sent = true;
     bool savedToSent = false;
     std::optional<MailError> sentCopyError; // why the Sent copy was not filed
+    bool deliveryReceiptRequested = false;  // the server offered DSN and was asked for delivery notices
 
     bool operator==(const SmtpSendResult &) const = default;
 };

@@ -135,6 +135,9 @@ void MailHomeViewModel::start()
             m_signatureHooks = std::make_unique<SignatureSyncHooks>(*signatures);
         m_controller->setSignatureHooks(m_signatureHooks.get());
     }
+    if (!m_composeHooks)
+        m_composeHooks = std::make_unique<ScheduledSendHooks>([this] { return m_session.data(); });
+    m_controller->setComposeHooks(m_composeHooks.get());
     MailboxController *controller = m_controller.get();
     const auto update = [this] {
         rebuildRows();

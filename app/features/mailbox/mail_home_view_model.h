@@ -3,6 +3,7 @@
 #include "features/mailbox/mail_row_list_model.h"
 #include "features/reading/reading_pane_model.h"
 #include "features/shell/vontari_mail_app.h"
+#include "mailbox/compose/scheduled_send_hooks.h"
 #include "mailbox/session/mail_session.h"
 #include "mailbox/signatures/signature_sync_hooks.h"
 
@@ -198,6 +199,8 @@ private:
     QPointer<MailSession> m_session;
     // Joins the controller's signature seam; outlives the controller.
     std::unique_ptr<SignatureSyncHooks> m_signatureHooks;
+    // Joins the controller's compose seam (the session's scheduled-send engine); outlives the controller.
+    std::unique_ptr<ScheduledSendHooks> m_composeHooks;
     std::unique_ptr<MailboxController> m_controller;
     bool m_loggedOut = false;
     double m_sidebarWidth;

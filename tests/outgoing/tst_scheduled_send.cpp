@@ -289,7 +289,7 @@ private Q_SLOTS:
         FileSecureStore store(folder.path());
         ComposeProStore compose(store);
         QStringList marks;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 12; ++i) {
             marks << marker("kill");
             run(compose.addScheduled(message(marks.last(), kNow)));
         }
@@ -301,18 +301,20 @@ private Q_SLOTS:
 
         QRandomGenerator random(QRandomGenerator::system()->generate());
         int kills = 0;
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 80; ++round) {
             QProcess child;
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QSignalSpy started(&child, &QProcess::started);
             child.start(QCoreApplication::applicationFilePath(), {});
-            QVERIFY(child.waitForStarted());
+            QVERIFY(started.wait(30000));
             // Killed somewhere in its work: the timer picks the moment, the process's end is waited on.
             QTimer killer;
             killer.setSingleShot(true);
             QObject::connect(&killer, &QTimer::timeout, &child, &QProcess::kill);
-            killer.start(int(random.bounded(50, 1500)));
-            QVERIFY(child.waitForFinished(180000));
+            killer.start(int(random.bounded(20, 400)));
+            QSignalSpy finished(&child, &QProcess::finished);
+            QVERIFY(finished.wait(180000));
             if (child.exitStatus() == QProcess::CrashExit)
                 ++kills;
             else

@@ -156,6 +156,8 @@ public:
     Q_INVOKABLE void openSettings();
     // Shows the contacts screen over the mailbox (contactsRequested).
     Q_INVOKABLE void openContacts();
+    // Shows the scheduled emails over the mailbox (scheduledRequested).
+    Q_INVOKABLE void openScheduled();
     // The add-account dialog reported success.
     Q_INVOKABLE void accountsAdded();
     // After the confirmation dialog: signs every account out and returns to sign-in.
@@ -174,6 +176,8 @@ signals:
     void scrollTo(double offset);
     // The sidebar's Contacts: the screen shows the address book.
     void contactsRequested();
+    // The sidebar's Scheduled: the screen shows the scheduled emails.
+    void scheduledRequested();
 
 private:
     void start();

@@ -184,6 +184,8 @@ private Q_SLOTS:
         QSignalSpy passes(sender.get(), &ScheduledSendEngine::passFinished);
         run(sender->runNow(), 120000);
         QCOMPARE(passes.size(), 1);
+        // What the sidebar counts: messages that need the user or keep failing.
+        QCOMPARE(sender->issueCount(), stays && (attention || state == QLatin1String("retry")) ? 1 : 0);
         const QList<ScheduledMessage> left = run(compose.readScheduled());
         QCOMPARE(left.size(), stays ? 1 : 0);
         if (stays) {

@@ -127,6 +127,7 @@ Rectangle {
                 Layout.fillWidth: true
                 icon: "schedule"
                 label: AppTranslation.tr("Scheduled", "Të planifikuara")
+                count: sidebar.vm.scheduledIssues
                 onClicked: sidebar.act(() => sidebar.vm.openScheduled())
             }
             SidebarEntry {

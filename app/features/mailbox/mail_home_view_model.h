@@ -57,6 +57,8 @@ class MailHomeViewModel : public QObject {
     Q_PROPERTY(int totalUnread READ totalUnread NOTIFY changed)
     Q_PROPERTY(int pinnedCount READ pinnedCount NOTIFY changed)
     Q_PROPERTY(int snoozedCount READ snoozedCount NOTIFY changed)
+    // Scheduled emails that need the user or keep failing (after the last send pass).
+    Q_PROPERTY(int scheduledIssues READ scheduledIssues NOTIFY scheduledIssuesChanged)
     Q_PROPERTY(QVariantList accounts READ accounts NOTIFY changed)
     Q_PROPERTY(int checkedCount READ checkedCount NOTIFY changed)
     Q_PROPERTY(bool allChecked READ allChecked NOTIFY changed)
@@ -95,6 +97,7 @@ public:
     int totalUnread() const;
     int pinnedCount() const;
     int snoozedCount() const;
+    int scheduledIssues() const;
     QVariantList accounts() const;
     int checkedCount() const { return static_cast<int>(m_checkedKeys.size()); }
     bool allChecked() const;
@@ -178,6 +181,7 @@ signals:
     void contactsRequested();
     // The sidebar's Scheduled: the screen shows the scheduled emails.
     void scheduledRequested();
+    void scheduledIssuesChanged();
 
 private:
     void start();

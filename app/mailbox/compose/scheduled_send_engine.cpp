@@ -111,20 +111,25 @@ QCoro::Task<void> ScheduledSendEngine::runNow()
 
 QCoro::Task<void> ScheduledSendEngine::_pass(std::shared_ptr<Core> core)
 {
-    const QStringList due = co_await _holdInterruptedAndFindDue(*core);
+    QList<ScheduledMessage> stored;
+    const QStringList due = co_await _holdInterruptedAndFindDue(*core, stored);
     for (const QString &id : due) {
         // A pass under way finishes what it claimed; after dispose it claims nothing more.
         if (core->disposed)
             break;
-        const std::optional<ScheduledMessage> claimed = co_await _claim(*core, id);
+        const std::optional<ScheduledMessage> claimed = co_await _claim(*core, id, stored);
         if (!claimed)
             continue;
         const Outcome outcome = co_await _send(*core, *claimed);
-        co_await _settle(*core, id, outcome);
+        co_await _settle(*core, id, outcome, stored);
     }
+    core->issues = int(std::count_if(stored.cbegin(), stored.cend(), [](const ScheduledMessage &m) {
+        return m.needsAttention() || m.isFailing();
+    }));
 }
 
-QCoro::Task<QStringList> ScheduledSendEngine::_holdInterruptedAndFindDue(Core &core)
+QCoro::Task<QStringList> ScheduledSendEngine::_holdInterruptedAndFindDue(Core &core,
+                                                                         QList<ScheduledMessage> &stored)
 {
     const QDateTime now = core.clock();
     QStringList due;
@@ -143,11 +148,12 @@ QCoro::Task<QStringList> ScheduledSendEngine::_holdInterruptedAndFindDue(Core &c
         }
         return messages;
     };
-    co_await core.store.modifyScheduled(std::move(change));
+    stored = co_await core.store.modifyScheduled(std::move(change));
     co_return due;
 }
 
-QCoro::Task<std::optional<ScheduledMessage>> ScheduledSendEngine::_claim(Core &core, QString id)
+QCoro::Task<std::optional<ScheduledMessage>> ScheduledSendEngine::_claim(Core &core, QString id,
+                                                                         QList<ScheduledMessage> &stored)
 {
     const QDateTime now = core.clock();
     std::optional<ScheduledMessage> claimed;
@@ -162,7 +168,7 @@ QCoro::Task<std::optional<ScheduledMessage>> ScheduledSendEngine::_claim(Core &c
         }
         return messages;
     };
-    co_await core.store.modifyScheduled(std::move(change));
+    stored = co_await core.store.modifyScheduled(std::move(change));
     co_return claimed;
 }
 
@@ -198,7 +204,8 @@ QCoro::Task<ScheduledSendEngine::Outcome> ScheduledSendEngine::_send(Core &core,
     co_return outcome;
 }
 
-QCoro::Task<void> ScheduledSendEngine::_settle(Core &core, QString id, Outcome outcome)
+QCoro::Task<void> ScheduledSendEngine::_settle(Core &core, QString id, Outcome outcome,
+                                               QList<ScheduledMessage> &stored)
 {
     const QDateTime now = core.clock();
     if (!outcome.sent)
@@ -220,7 +227,7 @@ QCoro::Task<void> ScheduledSendEngine::_settle(Core &core, QString id, Outcome o
         }
         return messages;
     };
-    co_await core.store.modifyScheduled(std::move(change));
+    stored = co_await core.store.modifyScheduled(std::move(change));
 }
 
 std::chrono::minutes ScheduledSendEngine::retryDelay(int failures)

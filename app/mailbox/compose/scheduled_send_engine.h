@@ -67,6 +67,8 @@ public:
     bool isRunning() const { return m_core->running; }
     bool isStarted() const { return m_timer.isActive(); }
     bool isDisposed() const { return m_core->disposed; }
+    // After the last pass: how many stored messages need the user or keep failing.
+    int issueCount() const { return m_core->issues; }
 
     // The wait before the next attempt after `failures` failed ones.
     static std::chrono::minutes retryDelay(int failures);
@@ -77,7 +79,7 @@ public:
     static QString htmlOf(const ScheduledMessage &message);
 
 signals:
-    // After every pass that ran: the stored list may have changed.
+    // After every pass that ran: the stored list may have changed, and issueCount() with it.
     void passFinished();
 
 private:
@@ -91,14 +93,18 @@ private:
         Clock clock;
         bool running = false;
         bool disposed = false;
+        int issues = 0;
     };
     struct Outcome;
 
     static QCoro::Task<void> _pass(std::shared_ptr<Core> core);
-    static QCoro::Task<QStringList> _holdInterruptedAndFindDue(Core &core);
-    static QCoro::Task<std::optional<ScheduledMessage>> _claim(Core &core, QString id);
+    // Each step answers the stored list as it left it.
+    static QCoro::Task<QStringList> _holdInterruptedAndFindDue(Core &core, QList<ScheduledMessage> &stored);
+    static QCoro::Task<std::optional<ScheduledMessage>> _claim(Core &core, QString id,
+                                                               QList<ScheduledMessage> &stored);
     static QCoro::Task<Outcome> _send(Core &core, ScheduledMessage message);
-    static QCoro::Task<void> _settle(Core &core, QString id, Outcome outcome);
+    static QCoro::Task<void> _settle(Core &core, QString id, Outcome outcome,
+                                     QList<ScheduledMessage> &stored);
     void _runDetached();
     static QCoro::Task<void> _tick(QPointer<ScheduledSendEngine> self);
 

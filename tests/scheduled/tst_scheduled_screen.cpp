@@ -311,11 +311,12 @@ private Q_SLOTS:
         Screen screen(m_secure, false);
         QTRY_VERIFY(screen.row(1));
         QSignalSpy opened(&screen.model, &ScheduledViewModel::openRequested);
-        QVERIFY(screen.clickInRow(0, QStringLiteral("scheduledRowOpen")));
+        QVERIFY(screen.clickInRow(1, QStringLiteral("scheduledRowOpen")));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().value<ScheduledMessage>().subject, QStringLiteral("Team lunch"));
-        QCOMPARE(screen.text(QStringLiteral("scheduledRowState"), screen.row(1)), QStringLiteral("Sending…"));
-        QVERIFY(!screen.find(QStringLiteral("scheduledRowCancel"), screen.row(1))->isEnabled());
+        // Due earlier, it comes first.
+        QCOMPARE(screen.text(QStringLiteral("scheduledRowState"), screen.row(0)), QStringLiteral("Sending…"));
+        QVERIFY(!screen.find(QStringLiteral("scheduledRowCancel"), screen.row(0))->isEnabled());
         // Even asked directly, a message being sent is not cancelled.
         QSignalSpy snacks(&screen.model, &ScheduledViewModel::snack);
         QVERIFY(screen.settle([&] { screen.model.cancel(QStringLiteral("2")); }));

@@ -35,7 +35,7 @@ Item {
             }
             Text {
                 objectName: "scheduledRowWhen"
-                text: row.modelData.when
+                text: row.modelData.when ?? ""
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: row.warning ? "#B45309" : Theme.primary
@@ -44,21 +44,21 @@ Item {
             Button {
                 objectName: "scheduledRowOpen"
                 flat: true
-                enabled: row.modelData.canChange
+                enabled: row.modelData.canChange === true
                 text: AppTranslation.tr("Open", "Hap")
                 onClicked: row.open()
             }
             Button {
                 objectName: "scheduledRowReschedule"
                 flat: true
-                enabled: row.modelData.canChange
+                enabled: row.modelData.canChange === true
                 text: AppTranslation.tr("Reschedule", "Riplanifiko")
                 onClicked: row.reschedule()
             }
             Button {
                 objectName: "scheduledRowCancel"
                 flat: true
-                enabled: row.modelData.canChange
+                enabled: row.modelData.canChange === true
                 text: AppTranslation.tr("Cancel", "Anulo")
                 onClicked: row.cancel()
             }
@@ -66,7 +66,7 @@ Item {
         Text {
             objectName: "scheduledRowSubject"
             Layout.fillWidth: true
-            text: row.modelData.subject
+            text: row.modelData.subject ?? ""
             elide: Text.ElideRight
             font.pixelSize: 15
             font.weight: Font.DemiBold
@@ -75,7 +75,7 @@ Item {
         Text {
             objectName: "scheduledRowRecipients"
             Layout.fillWidth: true
-            text: AppTranslation.tr("To: ", "Për: ") + row.modelData.recipients
+            text: AppTranslation.tr("To: ", "Për: ") + (row.modelData.recipients ?? "")
             elide: Text.ElideRight
             font.pixelSize: 13
             color: Theme.mutedText
@@ -84,7 +84,7 @@ Item {
             objectName: "scheduledRowState"
             Layout.fillWidth: true
             visible: text !== ""
-            text: row.modelData.stateText
+            text: row.modelData.stateText ?? ""
             wrapMode: Text.WordWrap
             font.pixelSize: 13
             color: row.warning ? "#B45309" : Theme.mutedText

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 struct ScheduledSendEngine::Outcome {
+    bool attempted = true;
     bool sent = false;
     QString failure; // ScheduledMessage::kAccountMissing or a MailError kind name
     QString detail;
@@ -120,7 +121,12 @@ QCoro::Task<void> ScheduledSendEngine::_pass(std::shared_ptr<Core> core)
         const std::optional<ScheduledMessage> claimed = co_await _claim(*core, id, stored);
         if (!claimed)
             continue;
-        const Outcome outcome = co_await _send(*core, *claimed);
+        // Disposed while claiming (its accounts may be gone with their owner): the claim is given back.
+        Outcome outcome;
+        if (core->disposed)
+            outcome.attempted = false;
+        else
+            outcome = co_await _send(*core, *claimed);
         co_await _settle(*core, id, outcome, stored);
     }
     core->issues = int(std::count_if(stored.cbegin(), stored.cend(), [](const ScheduledMessage &m) {
@@ -208,7 +214,7 @@ QCoro::Task<void> ScheduledSendEngine::_settle(Core &core, QString id, Outcome o
                                                QList<ScheduledMessage> &stored)
 {
     const QDateTime now = core.clock();
-    if (!outcome.sent)
+    if (outcome.attempted && !outcome.sent)
         logLine("vontari.scheduled_send",
                 QStringLiteral("send failed: ") + outcome.failure + QStringLiteral(" ") + outcome.detail);
     ComposeProStore::ScheduledChange change = [id, outcome, now](QList<ScheduledMessage> messages) {
@@ -220,6 +226,8 @@ QCoro::Task<void> ScheduledSendEngine::_settle(Core &core, QString id, Outcome o
             if (message.id != id || !message.sendingSince)
                 continue;
             message.sendingSince.reset();
+            if (!outcome.attempted)
+                continue;
             message.failures += 1;
             message.retryAt = now.addSecs(std::chrono::seconds(retryDelay(message.failures)).count());
             message.failure = outcome.failure;

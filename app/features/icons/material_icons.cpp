@@ -50,6 +50,7 @@ constexpr MaterialIcons::Icon icons[] = {
     {"save", 0xf090},      // download
     {"warning", 0xe002},   // warning
     {"update", 0xe923},    // update
+    {"schedule", 0xe8b5},  // schedule
     // The reader's toolbars
     {"sparkles", 0xe65f},  // auto_awesome
     {"lightMode", 0xe518}, // light_mode

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vontari
 
-// The sidebar: logo and "+", All Inboxes, the accounts with their folders, the virtual views, Contacts,
+// The sidebar: logo and "+", All Inboxes, the accounts with their folders, the virtual views, Scheduled, Contacts,
 // Settings and Sign out of all. Every action reports `acted` first (the drawer closes on it).
 Rectangle {
     id: sidebar
@@ -122,6 +122,14 @@ Rectangle {
             }
             SidebarDivider { Layout.fillWidth: true; Layout.topMargin: 8 }
             SidebarCaption { objectName: "organizeCaption"; text: AppTranslation.tr("ORGANIZE", "ORGANIZO") }
+            SidebarEntry {
+                objectName: "entryScheduled"
+                Layout.fillWidth: true
+                icon: "schedule"
+                label: AppTranslation.tr("Scheduled", "Të planifikuara")
+                count: sidebar.vm.scheduledIssues
+                onClicked: sidebar.act(() => sidebar.vm.openScheduled())
+            }
             SidebarEntry {
                 objectName: "entryContacts"
                 Layout.fillWidth: true

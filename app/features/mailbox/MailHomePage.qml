@@ -25,6 +25,7 @@ FocusScope {
         albanian: AppTranslation.albanian
         onSnack: text => snackBar.show(text)
         onContactsRequested: contacts.active = true
+        onScheduledRequested: scheduled.active = true
     }
 
     onWidthChanged: if (wide) model.fitPanes(width)
@@ -259,8 +260,25 @@ FocusScope {
         onLoaded: item.forceActiveFocus()
     }
 
+    // The scheduled emails over the whole mailbox, built while shown.
+    Loader {
+        id: scheduled
+        objectName: "scheduledLoader"
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: ScheduledPage {
+            model: ScheduledViewModel { app: page.app }
+            onBack: Qt.callLater(() => {
+                scheduled.active = false
+                page.forceActiveFocus()
+            })
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
     HomeShortcuts {
-        enabled: page.wide && page.activeFocus && !contacts.active
+        enabled: page.wide && page.activeFocus && !contacts.active && !scheduled.active
         vm: model
     }
 

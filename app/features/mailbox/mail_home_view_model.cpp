@@ -9,6 +9,7 @@
 #include "mail/protocol/services/smtp_mail_service.h"
 #include "mail/protocol/text/safe_text.h"
 #include "mail/sync/background/background_sync_scheduler.h"
+#include "mailbox/compose/scheduled_send_engine.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/mailbox_failure_text.h"
 #include "mailbox/presentation/account_color.h"
@@ -135,6 +136,12 @@ void MailHomeViewModel::start()
             m_signatureHooks = std::make_unique<SignatureSyncHooks>(*signatures);
         m_controller->setSignatureHooks(m_signatureHooks.get());
     }
+    if (!m_composeHooks)
+        m_composeHooks = std::make_unique<ScheduledSendHooks>([this] { return m_session.data(); });
+    m_controller->setComposeHooks(m_composeHooks.get());
+    if (ScheduledSendEngine *scheduled = mail->scheduledSend())
+        connect(scheduled, &ScheduledSendEngine::passFinished, this,
+                &MailHomeViewModel::scheduledIssuesChanged, Qt::UniqueConnection);
     MailboxController *controller = m_controller.get();
     const auto update = [this] {
         rebuildRows();
@@ -291,6 +298,12 @@ int MailHomeViewModel::pinnedCount() const
 int MailHomeViewModel::snoozedCount() const
 {
     return m_controller ? static_cast<int>(m_controller->snoozedUntil().size()) : 0;
+}
+
+int MailHomeViewModel::scheduledIssues() const
+{
+    const ScheduledSendEngine *scheduled = m_session ? m_session->scheduledSend() : nullptr;
+    return scheduled ? scheduled->issueCount() : 0;
 }
 
 QVariantList MailHomeViewModel::accounts() const

@@ -3,6 +3,7 @@
 #include "features/mailbox/mail_row_list_model.h"
 #include "features/reading/reading_pane_model.h"
 #include "features/shell/vontari_mail_app.h"
+#include "mailbox/compose/scheduled_send_hooks.h"
 #include "mailbox/session/mail_session.h"
 #include "mailbox/signatures/signature_sync_hooks.h"
 
@@ -56,6 +57,8 @@ class MailHomeViewModel : public QObject {
     Q_PROPERTY(int totalUnread READ totalUnread NOTIFY changed)
     Q_PROPERTY(int pinnedCount READ pinnedCount NOTIFY changed)
     Q_PROPERTY(int snoozedCount READ snoozedCount NOTIFY changed)
+    // Scheduled emails that need the user or keep failing (after the last send pass).
+    Q_PROPERTY(int scheduledIssues READ scheduledIssues NOTIFY scheduledIssuesChanged)
     Q_PROPERTY(QVariantList accounts READ accounts NOTIFY changed)
     Q_PROPERTY(int checkedCount READ checkedCount NOTIFY changed)
     Q_PROPERTY(bool allChecked READ allChecked NOTIFY changed)
@@ -94,6 +97,7 @@ public:
     int totalUnread() const;
     int pinnedCount() const;
     int snoozedCount() const;
+    int scheduledIssues() const;
     QVariantList accounts() const;
     int checkedCount() const { return static_cast<int>(m_checkedKeys.size()); }
     bool allChecked() const;
@@ -155,6 +159,8 @@ public:
     Q_INVOKABLE void openSettings();
     // Shows the contacts screen over the mailbox (contactsRequested).
     Q_INVOKABLE void openContacts();
+    // Shows the scheduled emails over the mailbox (scheduledRequested).
+    Q_INVOKABLE void openScheduled();
     // The add-account dialog reported success.
     Q_INVOKABLE void accountsAdded();
     // After the confirmation dialog: signs every account out and returns to sign-in.
@@ -173,6 +179,9 @@ signals:
     void scrollTo(double offset);
     // The sidebar's Contacts: the screen shows the address book.
     void contactsRequested();
+    // The sidebar's Scheduled: the screen shows the scheduled emails.
+    void scheduledRequested();
+    void scheduledIssuesChanged();
 
 private:
     void start();
@@ -198,6 +207,8 @@ private:
     QPointer<MailSession> m_session;
     // Joins the controller's signature seam; outlives the controller.
     std::unique_ptr<SignatureSyncHooks> m_signatureHooks;
+    // Joins the controller's compose seam (the session's scheduled-send engine); outlives the controller.
+    std::unique_ptr<ScheduledSendHooks> m_composeHooks;
     std::unique_ptr<MailboxController> m_controller;
     bool m_loggedOut = false;
     double m_sidebarWidth;

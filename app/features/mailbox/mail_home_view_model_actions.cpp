@@ -102,6 +102,11 @@ void MailHomeViewModel::openContacts()
     emit contactsRequested();
 }
 
+void MailHomeViewModel::openScheduled()
+{
+    emit scheduledRequested();
+}
+
 void MailHomeViewModel::accountsAdded()
 {
     if (m_controller)

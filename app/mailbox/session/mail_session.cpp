@@ -10,6 +10,7 @@
 #include "mail/sync/preferences/sync_preferences_store.h"
 #include "mail/sync/realtime/imap_idle_manager.h"
 #include "mail/sync/realtime/realtime_mail_coordinator.h"
+#include "mailbox/compose/scheduled_send_engine.h"
 #include "mailbox/error_text.h"
 
 #include <QCoroFuture>
@@ -47,12 +48,15 @@ MailSession::MailSession(AccountEngine &accounts, SecureStore &secureStore, Sett
     if (m_settings.idle.extraCaFile.isEmpty())
         m_settings.idle.extraCaFile = m_settings.extraCaFile;
     connect(&m_accounts, &AccountEngine::accountsChanged, this, &MailSession::accountsChanged);
+    m_scheduledSend =
+        std::make_unique<ScheduledSendEngine>([this] { return this->accounts(); }, m_secureStore, m_smtp);
 }
 
 MailSession::~MailSession()
 {
     *m_alive = false;
     _announceEnding();
+    m_scheduledSend.reset();
     if (m_realtime)
         m_realtime->dispose();
     if (m_scheduler)
@@ -245,8 +249,26 @@ void MailSession::stopServices(const QObject *owner)
         m_idle->dispose();
 }
 
+void MailSession::startScheduledSend(const void *owner)
+{
+    if (m_ending || !m_scheduledSend)
+        return;
+    m_scheduledSendOwner = owner;
+    m_scheduledSend->start();
+}
+
+void MailSession::stopScheduledSend(const void *owner)
+{
+    if (owner != m_scheduledSendOwner || !m_scheduledSend)
+        return;
+    m_scheduledSendOwner = nullptr;
+    m_scheduledSend->stop();
+}
+
 void MailSession::_releaseServices()
 {
+    m_scheduledSendOwner = nullptr;
+    retire(m_scheduledSend);
     m_servicesOwner = nullptr;
     m_onSyncResult = nullptr;
     retire(m_realtime);

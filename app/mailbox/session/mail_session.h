@@ -19,6 +19,7 @@ class ImapIdleManager;
 class ImapMailService;
 class MailCore;
 class RealtimeMailCoordinator;
+class ScheduledSendEngine;
 class SecureStore;
 class SmtpMailService;
 
@@ -28,8 +29,9 @@ class SmtpMailService;
 // handed the session and never own it. Lives on the UI thread.
 //
 // Start order: mail core (openMailCore), then, after the screen's first load, background sync, realtime
-// coordinator, IDLE. Release order: realtime coordinator, scheduler, IDLE manager; at the end the mail core
-// once the repository's operations under way are done, then the IMAP and SMTP services.
+// coordinator, IDLE, scheduled send. Release order: scheduled send, realtime coordinator, scheduler, IDLE
+// manager; at the end the mail core once the repository's operations under way are done, then the IMAP and
+// SMTP services.
 class MailSession : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +94,12 @@ public:
     // (inert) until replaced or the session ends.
     void stopServices(const QObject *owner);
 
+    // The scheduled-send engine, one for the session's life: its tick runs between a start and a stop of
+    // the same owner (a stop of an earlier owner leaves it running).
+    void startScheduledSend(const void *owner);
+    void stopScheduledSend(const void *owner);
+    ScheduledSendEngine *scheduledSend() const { return m_scheduledSend.get(); }
+
     BackgroundSyncScheduler *backgroundSync() const { return m_scheduler.get(); }
     RealtimeMailCoordinator *realtimeCoordinator() const { return m_realtime.get(); }
     ImapIdleManager *idleManager() const { return m_idle.get(); }
@@ -126,6 +134,8 @@ private:
     std::unique_ptr<BackgroundSyncScheduler> m_scheduler;
     std::unique_ptr<RealtimeMailCoordinator> m_realtime;
     std::unique_ptr<ImapIdleManager> m_idle;
+    std::unique_ptr<ScheduledSendEngine> m_scheduledSend;
+    const void *m_scheduledSendOwner = nullptr;
     const QObject *m_servicesOwner = nullptr;
     SyncResultHandler m_onSyncResult;
     bool m_foreground = true;

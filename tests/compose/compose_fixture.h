@@ -63,7 +63,10 @@ struct ComposeFixture {
         return a;
     }
     StoredAccount demo() const { return account(provider, provider.email(), provider.password()); }
-    StoredAccount drita() const { return account(provider, provider.secondEmail(), provider.secondPassword()); }
+    StoredAccount drita() const
+    {
+        return account(provider, provider.secondEmail(), provider.secondPassword());
+    }
     StoredAccount withWrongPassword(StoredAccount a) const
     {
         a.mailPassword = QStringLiteral("not-the-password");
@@ -79,7 +82,8 @@ struct ComposeFixture {
         return s;
     }
     // A started view model, once everything it loads is in.
-    std::unique_ptr<ComposeViewModel> open(ComposeSetup s, std::chrono::milliseconds undo = std::chrono::milliseconds(300))
+    std::unique_ptr<ComposeViewModel> open(ComposeSetup s,
+                                           std::chrono::milliseconds undo = std::chrono::milliseconds(300))
     {
         auto vm = std::make_unique<ComposeViewModel>();
         vm->setUndoDuration(undo);

@@ -27,13 +27,20 @@ class TstComposeDrafts : public QObject {
 
     ComposeFixture f;
     int m_serial = 0;
-    QString unique(const QString &what) { return what + QStringLiteral(" %1-%2").arg(QCoreApplication::applicationPid()).arg(++m_serial); }
-    MailFolderItem drafts() const { return ComposeFixture::folderOf(f.demoMailbox, &MailFolderItem::isDrafts); }
+    QString unique(const QString &what)
+    {
+        return what + QStringLiteral(" %1-%2").arg(QCoreApplication::applicationPid()).arg(++m_serial);
+    }
+    MailFolderItem drafts() const
+    {
+        return ComposeFixture::folderOf(f.demoMailbox, &MailFolderItem::isDrafts);
+    }
     // A message of the demo inbox from someone else, whole.
     MailMessageItem received()
     {
         for (const MailMessageItem &m : f.demoMailbox.messages) {
-            if (m.senderEmail().compare(f.demo().email, Qt::CaseInsensitive) != 0 && !m.senderEmail().isEmpty())
+            if (m.senderEmail().compare(f.demo().email, Qt::CaseInsensitive) != 0 &&
+                !m.senderEmail().isEmpty())
                 return run(f.imap.fetchFullMessage(f.demo(), f.demoMailbox.inbox, m), 60000);
         }
         return {};
@@ -60,10 +67,18 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<bool>("toSender");
-        QTest::newRow("new") << ComposeMode::newMessage << "en" << "New message" << "" << false;
-        QTest::newRow("reply") << ComposeMode::reply << "en" << "Reply" << "Re: " << true;
-        QTest::newRow("reply all sq") << ComposeMode::replyAll << "sq" << "Përgjigju të gjithëve" << "Re: " << true;
-        QTest::newRow("forward sq") << ComposeMode::forward << "sq" << "Përcill" << "Fwd: " << false;
+        QTest::newRow("new") << ComposeMode::newMessage << "en"
+                             << "New message"
+                             << "" << false;
+        QTest::newRow("reply") << ComposeMode::reply << "en"
+                               << "Reply"
+                               << "Re: " << true;
+        QTest::newRow("reply all sq") << ComposeMode::replyAll << "sq"
+                                      << "Përgjigju të gjithëve"
+                                      << "Re: " << true;
+        QTest::newRow("forward sq") << ComposeMode::forward << "sq"
+                                    << "Përcill"
+                                    << "Fwd: " << false;
     }
     void initialFields()
     {
@@ -148,7 +163,8 @@ private slots:
         vm.reset();
 
         // Continued from the Drafts folder: the fields come from the draft, and discarding removes it.
-        const MailMessageItem whole = run(f.imap.fetchFullMessage(f.demo(), drafts(), hits.first().message), 60000);
+        const MailMessageItem whole =
+            run(f.imap.fetchFullMessage(f.demo(), drafts(), hits.first().message), 60000);
         ComposeSetup s = f.setup(ComposeMode::newMessage, f.demo());
         s.serverDraft = ServerDraft{drafts().path(), whole, whole.message().uid};
         auto continued = f.open(s);
@@ -194,8 +210,13 @@ private slots:
     // Switching the From account keeps what was written for the first account and shows the second's own.
     void accountSwitchKeepsEachDraft()
     {
-        run(f.store.saveComposeDraft({f.drita().email, QStringLiteral("drita-to@example.org"), {}, {},
-                                      QStringLiteral("Drita's"), QStringLiteral("hers"), QDateTime::currentDateTime()}));
+        run(f.store.saveComposeDraft({f.drita().email,
+                                      QStringLiteral("drita-to@example.org"),
+                                      {},
+                                      {},
+                                      QStringLiteral("Drita's"),
+                                      QStringLiteral("hers"),
+                                      QDateTime::currentDateTime()}));
         auto vm = f.open(f.setup(ComposeMode::newMessage, f.demo()));
         QVERIFY(vm->canChangeFrom());
         vm->setTo(QStringLiteral("demo-to@example.org"));
@@ -265,9 +286,9 @@ private slots:
                                  << "The draft was not saved: ";
         QTest::newRow("reply, server refuses") << ComposeMode::reply << false << ComposeDraftStatus::notSaved
                                                << false << "The draft was not saved: ";
-        QTest::newRow("only on this device") << ComposeMode::newMessage << false
-                                             << ComposeDraftStatus::savedOnDevice << true
-                                             << "The draft was saved on this device only: ";
+        QTest::newRow("only on this device")
+            << ComposeMode::newMessage << false << ComposeDraftStatus::savedOnDevice << true
+            << "The draft was saved on this device only: ";
     }
     void failedSaveNeverReportedAsSaved()
     {
@@ -290,7 +311,8 @@ private slots:
         QTEST(vm->draftStatus(), "status");
         QFETCH(QString, snackStart);
         QVERIFY(!snacks.isEmpty());
-        QVERIFY2(snacks.first().first().toString().startsWith(snackStart), qPrintable(snacks.first().first().toString()));
+        QVERIFY2(snacks.first().first().toString().startsWith(snackStart),
+                 qPrintable(snacks.first().first().toString()));
         QCOMPARE(!finished.isEmpty(), closes);
         QCOMPARE(vm->body(), QStringLiteral("Important text"));
     }

@@ -32,7 +32,8 @@ struct Screen {
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
         window.resize(1000, 820);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vontari/features/compose/ComposePage.qml")));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Vontari/features/compose/ComposePage.qml")));
         if (!component.isReady())
             qWarning() << component.errorString();
         root = qobject_cast<QQuickItem *>(
@@ -89,7 +90,8 @@ struct Screen {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage image = window.grabWindow();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(TestEnv::screenshotDir() + QStringLiteral("/compose-") + name + QStringLiteral(".png")));
+        QVERIFY(image.save(TestEnv::screenshotDir() + QStringLiteral("/compose-") + name +
+                           QStringLiteral(".png")));
     }
 };
 
@@ -103,7 +105,8 @@ class TstComposeScreen : public QObject {
     MailMessageItem received()
     {
         for (const MailMessageItem &m : f.demoMailbox.messages) {
-            if (m.senderEmail().compare(f.demo().email, Qt::CaseInsensitive) != 0 && !m.senderEmail().isEmpty())
+            if (m.senderEmail().compare(f.demo().email, Qt::CaseInsensitive) != 0 &&
+                !m.senderEmail().isEmpty())
                 return run(f.imap.fetchFullMessage(f.demo(), f.demoMailbox.inbox, m), 60000);
         }
         return {};
@@ -198,7 +201,8 @@ private slots:
         QTEST(screen.text(QStringLiteral("composeSignatureButton")), "signatureButton");
         QCOMPARE(screen.text(QStringLiteral("composeToInput")), vm->to());
         QCOMPARE(screen.text(QStringLiteral("composeSubjectInput")), vm->subject());
-        QVERIFY2(iconsWithoutGlyph(screen.root).isEmpty(), qPrintable(iconsWithoutGlyph(screen.root).join(", ")));
+        QVERIFY2(iconsWithoutGlyph(screen.root).isEmpty(),
+                 qPrintable(iconsWithoutGlyph(screen.root).join(", ")));
         if (!quoteLabel.isEmpty()) {
             QVERIFY(screen.click(QStringLiteral("composeQuoteToggle")));
             QTRY_VERIFY(screen.shown(QStringLiteral("composeQuotePreview")));
@@ -213,8 +217,10 @@ private slots:
         QTest::addColumn<bool>("albanian");
         QTest::addColumn<QString>("undoText");
         QTest::addColumn<QString>("undo");
-        QTest::newRow("en") << false << "Sending in 60 seconds..." << "Undo";
-        QTest::newRow("sq") << true << "Po dërgohet pas 60 sekondash..." << "Anulo";
+        QTest::newRow("en") << false << "Sending in 60 seconds..."
+                            << "Undo";
+        QTest::newRow("sq") << true << "Po dërgohet pas 60 sekondash..."
+                            << "Anulo";
     }
     void typeSuggestSendAndUndo()
     {
@@ -252,8 +258,12 @@ private slots:
         QTest::addColumn<QString>("rejectedTitle");
         QTest::addColumn<QString>("rejectedLine");
         QTest::addColumn<QString>("closeTitle");
-        QTest::newRow("en") << false << "Some files were not added" << "big.bin: over 25 MB" << "Close message?";
-        QTest::newRow("sq") << true << "Disa skedarë nuk u shtuan" << "big.bin: mbi 25 MB" << "Mbyll mesazhin?";
+        QTest::newRow("en") << false << "Some files were not added"
+                            << "big.bin: over 25 MB"
+                            << "Close message?";
+        QTest::newRow("sq") << true << "Disa skedarë nuk u shtuan"
+                            << "big.bin: mbi 25 MB"
+                            << "Mbyll mesazhin?";
     }
     void filesAndClosing()
     {

@@ -18,7 +18,10 @@ class TstComposeSending : public QObject {
 
     ComposeFixture f;
     int m_serial = 0;
-    QString unique(const QString &what) { return what + QStringLiteral(" %1-%2").arg(QCoreApplication::applicationPid()).arg(++m_serial); }
+    QString unique(const QString &what)
+    {
+        return what + QStringLiteral(" %1-%2").arg(QCoreApplication::applicationPid()).arg(++m_serial);
+    }
 
 private slots:
     void initTestCase()
@@ -37,8 +40,13 @@ private slots:
     void sendAfterTheUndoWindow()
     {
         run(f.store.saveSignature(f.demo().email, QStringLiteral("Demo Signature")));
-        run(f.store.saveComposeDraft({f.demo().email, QStringLiteral("old@example.org"), {}, {}, QStringLiteral("old"),
-                                      QStringLiteral("old"), QDateTime::currentDateTime()}));
+        run(f.store.saveComposeDraft({f.demo().email,
+                                      QStringLiteral("old@example.org"),
+                                      {},
+                                      {},
+                                      QStringLiteral("old"),
+                                      QStringLiteral("old"),
+                                      QDateTime::currentDateTime()}));
         auto vm = f.open(f.setup(ComposeMode::newMessage, f.demo()), std::chrono::milliseconds(1500));
         QCOMPARE(vm->draftStatus(), ComposeDraftStatus::restored);
         const QString subject = unique(QStringLiteral("Raporti i javës"));
@@ -60,7 +68,9 @@ private slots:
         QCOMPARE(whole.subject(), subject);
         QCOMPARE(whole.bodyText().count(QStringLiteral("Demo Signature")), 1);
         QVERIFY(whole.bodyHtml().value_or(QString()).contains(QStringLiteral("ja raporti.")));
-        QCOMPARE(f.find(f.demo(), ComposeFixture::folderOf(f.demoMailbox, &MailFolderItem::isSent), subject).size(), 1);
+        QCOMPARE(f.find(f.demo(), ComposeFixture::folderOf(f.demoMailbox, &MailFolderItem::isSent), subject)
+                     .size(),
+                 1);
         QVERIFY(run(f.store.readRecentRecipients()).contains(f.demo().email));
         QVERIFY(!run(f.store.readComposeDraft(f.demo().email)).has_value());
     }
@@ -102,7 +112,8 @@ private slots:
         const QVariantList suggestions = vm->suggestions(QStringLiteral("ana@example.org; dri"));
         QVERIFY(!suggestions.isEmpty());
         const QString label = suggestions.first().toMap().value(QStringLiteral("label")).toString();
-        QVERIFY2(label.contains(QStringLiteral("<") + f.drita().email + QStringLiteral(">")), qPrintable(label));
+        QVERIFY2(label.contains(QStringLiteral("<") + f.drita().email + QStringLiteral(">")),
+                 qPrintable(label));
         vm->setTo(vm->applySuggestion(QStringLiteral("ana@example.org; dri"), label));
         QVERIFY2(vm->to().startsWith(QStringLiteral("ana@example.org; ")), qPrintable(vm->to()));
         const QString subject = unique(QStringLiteral("Suggested"));
@@ -160,10 +171,22 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("toError");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("no recipient") << "" << "s" << "b" << "Enter at least one recipient." << false;
-        QTest::newRow("invalid piece") << "a@b.c; x@nodot" << "s" << "b" << "Invalid address: x@nodot" << false;
-        QTest::newRow("blank subject asks") << "a@b.c" << "  " << "b" << "" << true;
-        QTest::newRow("nothing written asks") << "a@b.c" << "s" << "" << "" << true;
+        QTest::newRow("no recipient") << ""
+                                      << "s"
+                                      << "b"
+                                      << "Enter at least one recipient." << false;
+        QTest::newRow("invalid piece") << "a@b.c; x@nodot"
+                                       << "s"
+                                       << "b"
+                                       << "Invalid address: x@nodot" << false;
+        QTest::newRow("blank subject asks") << "a@b.c"
+                                            << "  "
+                                            << "b"
+                                            << "" << true;
+        QTest::newRow("nothing written asks") << "a@b.c"
+                                              << "s"
+                                              << ""
+                                              << "" << true;
     }
     void checksBeforeSending()
     {
@@ -200,7 +223,8 @@ private slots:
         QTest::newRow("past") << "a@b.c" << false << -5 << "Choose a future time." << false;
         QTest::newRow("attachments")
             << "a@b.c" << true << 90
-            << "Scheduled emails cannot carry attachments yet. Send it now or remove the attachments." << false;
+            << "Scheduled emails cannot carry attachments yet. Send it now or remove the attachments."
+            << false;
         QTest::newRow("bad recipient") << "nobody" << false << 90 << "" << false;
     }
     void schedule()

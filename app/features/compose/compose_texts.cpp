@@ -64,8 +64,9 @@ QString cannotSend()
 
 QString scheduleWithAttachments()
 {
-    return tr("Scheduled emails cannot carry attachments yet. Send it now or remove the attachments.",
-              "Email-et e planifikuara nuk mbajnë dot ende bashkëngjitje. Dërgoje tani ose hiqi bashkëngjitjet.");
+    return tr(
+        "Scheduled emails cannot carry attachments yet. Send it now or remove the attachments.",
+        "Email-et e planifikuara nuk mbajnë dot ende bashkëngjitje. Dërgoje tani ose hiqi bashkëngjitjet.");
 }
 
 QString chooseFutureTime()

@@ -87,7 +87,8 @@ void ComposeViewModel::setAlbanian(bool albanian)
     emit quoteChanged();
 }
 
-// ---- fields ------------------------------------------------------------------------------------------------
+// ---- fields
+// ------------------------------------------------------------------------------------------------
 
 void ComposeViewModel::setTo(const QString &text)
 {
@@ -270,7 +271,8 @@ int ComposeViewModel::insertAtCursor(int position, const QString &text)
     return cursor;
 }
 
-// ---- accounts ----------------------------------------------------------------------------------------------
+// ---- accounts
+// ----------------------------------------------------------------------------------------------
 
 QStringList ComposeViewModel::fromAddresses() const
 {
@@ -296,7 +298,8 @@ void ComposeViewModel::changeSendingAccount(int index)
     UncaughtErrors::runDetached(changeSendingAccountTask(index));
 }
 
-// ---- attachments -------------------------------------------------------------------------------------------
+// ---- attachments
+// -------------------------------------------------------------------------------------------
 
 QVariantList ComposeViewModel::attachmentRows() const
 {
@@ -326,7 +329,8 @@ void ComposeViewModel::removeAttachment(int index)
     emit attachmentsChanged();
 }
 
-// ---- state -------------------------------------------------------------------------------------------------
+// ---- state
+// -------------------------------------------------------------------------------------------------
 
 QString ComposeViewModel::undoText() const
 {
@@ -369,7 +373,8 @@ void ComposeViewModel::_finish(Outcome outcome, const QString &message)
     emit finished(outcome, message);
 }
 
-// ---- signature and quote -------------------------------------------------------------------------------------
+// ---- signature and quote
+// -------------------------------------------------------------------------------------
 
 void ComposeViewModel::setSignatureEnabled(bool enabled)
 {

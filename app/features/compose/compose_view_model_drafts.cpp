@@ -85,7 +85,8 @@ QCoro::Task<ComposeViewModel::SaveOutcome> ComposeViewModel::_saveDraftNow()
     co_return SaveOutcome::notSaved;
 }
 
-// ---- closing -------------------------------------------------------------------------------------------------
+// ---- closing
+// -------------------------------------------------------------------------------------------------
 
 void ComposeViewModel::requestClose()
 {
@@ -149,7 +150,8 @@ QCoro::Task<void> ComposeViewModel::saveAndCloseTask()
     }
 }
 
-// ---- the sending account ---------------------------------------------------------------------------------------
+// ---- the sending account
+// ---------------------------------------------------------------------------------------
 
 QCoro::Task<void> ComposeViewModel::changeSendingAccountTask(int index)
 {

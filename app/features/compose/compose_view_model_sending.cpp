@@ -35,7 +35,8 @@ void ComposeViewModel::send()
     const ComposeValidationResult check = ComposeValidation::validateBeforeSend(
         static_cast<int>(m_attachments.size()), m_body, m_subject, totalBytes(m_attachments));
     if (!check.canSend()) {
-        emit sendRefused(check.title().isEmpty() ? ComposeTexts::cannotSend() : check.title(), check.message());
+        emit sendRefused(check.title().isEmpty() ? ComposeTexts::cannotSend() : check.title(),
+                         check.message());
         return;
     }
     if (check.needsConfirmation()) {
@@ -113,7 +114,8 @@ QCoro::Task<void> ComposeViewModel::_deliver()
     // The server has the message from here on: nothing below may turn into a failed send.
     QStringList warnings;
     if (result.sentCopyError) {
-        logLine("compose", QStringLiteral("sent, but the Sent copy failed: ") + result.sentCopyError->describe());
+        logLine("compose",
+                QStringLiteral("sent, but the Sent copy failed: ") + result.sentCopyError->describe());
         warnings << MailErrorText::sentCopyWarning(*result.sentCopyError);
     }
     const QStringList everyone = to + cc + bcc;
@@ -121,7 +123,8 @@ QCoro::Task<void> ComposeViewModel::_deliver()
     try {
         co_await store.addRecentRecipients(everyone);
     } catch (const std::exception &error) {
-        logLine("compose", QStringLiteral("recent recipients not recorded: ") + QString::fromUtf8(error.what()));
+        logLine("compose",
+                QStringLiteral("recent recipients not recorded: ") + QString::fromUtf8(error.what()));
         recorded = false;
     }
     try {
@@ -147,7 +150,8 @@ QCoro::Task<void> ComposeViewModel::_deliver()
     _finish(Outcome::sent, warnings.isEmpty() ? ComposeTexts::sent() : warnings.join(QLatin1Char(' ')));
 }
 
-// ---- scheduling ----------------------------------------------------------------------------------------------
+// ---- scheduling
+// ----------------------------------------------------------------------------------------------
 
 QDateTime ComposeViewModel::defaultScheduleTime() const
 {

@@ -51,7 +51,8 @@ QCoro::Task<void> ComposeViewModel::_loadAll()
     emit loaded();
 }
 
-// ---- signature ---------------------------------------------------------------------------------------------
+// ---- signature
+// ---------------------------------------------------------------------------------------------
 
 QCoro::Task<void> ComposeViewModel::_loadSignature(QString address)
 {
@@ -73,7 +74,8 @@ QCoro::Task<void> ComposeViewModel::_pullSignature(QString address)
     QElapsedTimer waited;
     waited.start();
     const bool changed = co_await sync->pull(address);
-    if (!*alive || !changed || generation != m_signatureGeneration || waited.elapsed() > kSignaturePullLimitMs)
+    if (!*alive || !changed || generation != m_signatureGeneration ||
+        waited.elapsed() > kSignaturePullLimitMs)
         co_return;
     co_await _readSignatureFor(address);
 }
@@ -112,7 +114,8 @@ void ComposeViewModel::signatureEdited()
     UncaughtErrors::runDetached(_readSignatureFor(m_from.email));
 }
 
-// ---- suggestions and the local draft -------------------------------------------------------------------------
+// ---- suggestions and the local draft
+// -------------------------------------------------------------------------
 
 QCoro::Task<void> ComposeViewModel::_loadComposeSupport()
 {
@@ -125,8 +128,8 @@ QCoro::Task<void> ComposeViewModel::_loadComposeSupport()
         ContactStore contacts(secure);
         stored = co_await contacts.readAll();
     } catch (const SecureStoreError &error) {
-        logLine("compose", QStringLiteral("the address book could not be read for suggestions: ") +
-                               error.message());
+        logLine("compose",
+                QStringLiteral("the address book could not be read for suggestions: ") + error.message());
     }
     if (!*alive)
         co_return;
@@ -172,7 +175,8 @@ QCoro::Task<void> ComposeViewModel::_restoreLocalDraft(QString address)
     _setDraftStatus(ComposeDraftStatus::restored);
 }
 
-// ---- templates and options -----------------------------------------------------------------------------------
+// ---- templates and options
+// -----------------------------------------------------------------------------------
 
 QCoro::Task<void> ComposeViewModel::_loadComposePro()
 {
@@ -184,7 +188,8 @@ QCoro::Task<void> ComposeViewModel::_loadComposePro()
         templates = co_await pro.readTemplates();
         options = co_await pro.readOptions();
     } catch (const SecureStoreError &error) {
-        logLine("compose", QStringLiteral("templates or delivery options could not be read: ") + error.message());
+        logLine("compose",
+                QStringLiteral("templates or delivery options could not be read: ") + error.message());
     }
     if (!*alive)
         co_return;
@@ -293,7 +298,8 @@ QCoro::Task<void> ComposeViewModel::_saveOptions()
     }
 }
 
-// ---- attachments ---------------------------------------------------------------------------------------------
+// ---- attachments
+// ---------------------------------------------------------------------------------------------
 
 QCoro::Task<void> ComposeViewModel::_addFiles(QList<QUrl> files)
 {

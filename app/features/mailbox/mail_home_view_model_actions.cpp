@@ -50,8 +50,9 @@ void MailHomeViewModel::messageAction(const QString &name)
         UncaughtErrors::runDetached(_saveSenderAsContact());
         return;
     }
-    if (name == QLatin1String("reply") || name == QLatin1String("replyAll") || name == QLatin1String("forward") ||
-        name == QLatin1String("newEmail") || name == QLatin1String("editDraft")) {
+    if (name == QLatin1String("reply") || name == QLatin1String("replyAll") ||
+        name == QLatin1String("forward") || name == QLatin1String("newEmail") ||
+        name == QLatin1String("editDraft")) {
         _composeFor(name);
         return;
     }

@@ -18,8 +18,7 @@ QCoro::Task<void> deleteDraft(std::shared_ptr<SmtpMailService> smtp, StoredAccou
 
 ComposeDrafts::ComposeDrafts(SessionStore &store, std::shared_ptr<SmtpMailService> smtp)
     : m_store(store), m_smtp(std::move(smtp))
-{
-}
+{}
 
 void ComposeDrafts::setServerCopy(const QString &folder, std::optional<qint64> uid)
 {
@@ -51,7 +50,8 @@ QCoro::Task<bool> ComposeDrafts::clearLocal(QString email)
     try {
         co_await store.clearComposeDraft(email);
     } catch (const SecureStoreError &error) {
-        logLine("compose", QStringLiteral("the draft on this device could not be removed: ") + error.message());
+        logLine("compose",
+                QStringLiteral("the draft on this device could not be removed: ") + error.message());
         co_return false;
     }
     co_return true;
@@ -64,13 +64,14 @@ QCoro::Task<ComposeDrafts::ServerSave> ComposeDrafts::saveServer(StoredAccount a
     const std::optional<qint64> replaceUid = m_serverFolder ? m_serverUid : std::nullopt;
     ServerSave answer;
     try {
-        const DraftSaveResult saved =
-            co_await smtp->saveDraft(account, content.to, content.cc, content.bcc, content.subject, content.html,
-                                     content.plain, content.attachments, replaceUid, content.options);
+        const DraftSaveResult saved = co_await smtp->saveDraft(
+            account, content.to, content.cc, content.bcc, content.subject, content.html, content.plain,
+            content.attachments, replaceUid, content.options);
         answer.folder = saved.folder;
         answer.uid = saved.uid;
     } catch (const SmtpMailException &error) {
-        logLine("compose", QStringLiteral("the draft could not be saved in Drafts: ") + error.error().describe());
+        logLine("compose",
+                QStringLiteral("the draft could not be saved in Drafts: ") + error.error().describe());
         answer.error = error.error();
     }
     co_return answer;

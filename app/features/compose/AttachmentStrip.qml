@@ -6,14 +6,15 @@ import Vontari
 // The attached files, one card each (name, size, remove) in a row that scrolls sideways.
 ListView {
     id: strip
-    required property ComposeViewModel model
+    // Named so: a list view's own model is the list of attachments.
+    required property ComposeViewModel compose
     implicitHeight: 84
     orientation: ListView.Horizontal
     spacing: 10
     leftMargin: 12
     rightMargin: 12
     clip: true
-    model: strip.model.attachments
+    model: strip.compose.attachments
     delegate: Rectangle {
         id: card
         required property var modelData
@@ -21,7 +22,7 @@ ListView {
         objectName: "composeAttachment" + index
         width: 235
         height: 72
-        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        y: (ListView.view.height - height) / 2
         radius: 14
         color: Theme.surface
         border.width: 1
@@ -56,8 +57,8 @@ ListView {
                 objectName: "composeAttachmentRemove"
                 icon: "close"
                 tooltip: AppTranslation.tr("Remove", "Hiq")
-                enabled: !strip.model.sending
-                onClicked: strip.model.removeAttachment(card.index)
+                enabled: !strip.compose.sending
+                onClicked: strip.compose.removeAttachment(card.index)
             }
         }
     }

@@ -30,6 +30,19 @@ Rectangle {
             font.pixelSize: 15
             background: null
             onTextChanged: if (text !== area.model.body) area.model.body = text
+            // Ctrl+Enter sends from the editor too (the editor may keep the key from the page's shortcut).
+            Keys.onReturnPressed: event => {
+                if (event.modifiers & Qt.ControlModifier)
+                    area.model.send()
+                else
+                    event.accepted = false
+            }
+            Keys.onEnterPressed: event => {
+                if (event.modifiers & Qt.ControlModifier)
+                    area.model.send()
+                else
+                    event.accepted = false
+            }
         }
     }
 

@@ -83,7 +83,7 @@ FocusScope {
             visible: page.model.attachments.length > 0
             Layout.fillWidth: true
             Layout.topMargin: 8
-            model: page.model
+            compose: page.model
         }
 
         ComposeToolbar {

@@ -33,6 +33,9 @@ void ComposeViewModel::start(ComposeSetup setup, ComposeServices services)
     m_setup = std::move(setup);
     m_services = std::move(services);
     m_from = m_setup.from;
+    // The sending account is one of those offered in the From list.
+    if (fromIndex() < 0)
+        m_setup.accounts.prepend(m_from);
     m_drafts = std::make_unique<ComposeDrafts>(*m_services.store, m_services.smtp);
     if (m_setup.serverDraft)
         m_drafts->setServerCopy(m_setup.serverDraft->folder, m_setup.serverDraft->uid);
@@ -279,8 +282,6 @@ QStringList ComposeViewModel::fromAddresses() const
     QStringList addresses;
     for (const StoredAccount &account : m_setup.accounts)
         addresses << account.email;
-    if (m_started && fromIndex() < 0)
-        addresses << m_from.email;
     return addresses;
 }
 

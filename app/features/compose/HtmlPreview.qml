@@ -27,7 +27,7 @@ Rectangle {
             textFormat: Text.RichText
             wrapMode: Text.Wrap
             color: "#1B1B1F"
-            font.pixelSize: 13.5
+            font.pixelSize: 14
         }
     }
 }

@@ -95,6 +95,8 @@ ColumnLayout {
         padding: 4
         visible: field.suggestions.length > 0
         closePolicy: Popup.NoAutoClose
+        enter: Transition {}
+        exit: Transition {}
         background: Rectangle {
             radius: 12
             color: Theme.surface

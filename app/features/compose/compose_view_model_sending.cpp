@@ -63,6 +63,9 @@ void ComposeViewModel::_openUndoWindow()
     m_sendCc = ComposeAddresses::parse(m_cc);
     m_sendBcc = ComposeAddresses::parse(m_bcc);
     m_autosave.stop();
+    // A pending autosave is dropped: the draft on this device goes with the send.
+    if (m_draftStatus == ComposeDraftStatus::saving)
+        _setDraftStatus(ComposeDraftStatus::none);
     m_sendError.reset();
     _setSending(true);
     m_undo.start();

@@ -87,7 +87,7 @@ private slots:
         QFETCH(QString, text);
         auto screen = mailbox(language, 1280);
         QVERIFY(screen);
-        QVERIFY(screen->click(QStringLiteral("composeButton")));
+        QVERIFY(screen->click(QStringLiteral("listSearchButton")));
         QTRY_VERIFY(screen->find(QStringLiteral("snackBar")));
         QCOMPARE(screen->text(QStringLiteral("snackText")), text);
         QVERIFY(screen->shoot(QStringLiteral("home_snack_") + language));

@@ -111,7 +111,7 @@ private slots:
         QQuickItem *reader = screen->find(QStringLiteral("readingReader"));
         QVERIFY(reader);
         QVERIFY(X11Input::click(reader, QPointF(reader->width() / 2, reader->height() - 40)));
-        QVERIFY(X11Input::key(QStringLiteral("ctrl+n")));
+        QVERIFY(X11Input::key(QStringLiteral("ctrl+k")));
         QTRY_COMPARE(snackText(*screen), QStringLiteral("This is coming in a later version."));
         QVERIFY(screen->shoot(QStringLiteral("x11_shortcut_en")));
 

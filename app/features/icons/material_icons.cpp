@@ -70,6 +70,20 @@ constexpr MaterialIcons::Icon icons[] = {
     {"people", 0xe7fb},      // people
     {"star", 0xe838},        // star
     {"starOutline", 0xe83a}, // star_border
+    // The compose screen
+    {"attach", 0xe226},      // attach_file
+    {"bold", 0xe238},        // format_bold
+    {"italic", 0xe23f},      // format_italic
+    {"underline", 0xe249},   // format_underlined
+    {"strike", 0xe246},      // format_strikethrough
+    {"quote", 0xe244},       // format_quote
+    {"numbered", 0xe242},    // format_list_numbered
+    {"bulleted", 0xe241},    // format_list_bulleted
+    {"emoji", 0xe24e},       // insert_emoticon
+    {"tune", 0xe429},        // tune
+    {"cloudDone", 0xe2bf},   // cloud_done
+    {"cloudUpload", 0xe2c3}, // cloud_upload
+    {"dropFiles", 0xe2c6},   // file_upload
 };
 
 } // namespace

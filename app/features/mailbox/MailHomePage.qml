@@ -277,8 +277,37 @@ FocusScope {
         onLoaded: item.forceActiveFocus()
     }
 
+    // The compose screen over the whole mailbox, built while the view model holds one. The screen keeps
+    // the view model it was built with until it goes.
+    Loader {
+        id: compose
+        objectName: "composeLoader"
+        property ComposeViewModel shown: null
+        anchors.fill: parent
+        z: 11
+        active: false
+        sourceComponent: ComposePage {
+            model: compose.shown
+            app: page.app
+        }
+        onLoaded: item.forceActiveFocus()
+        Connections {
+            target: model
+            function onComposeChanged() {
+                if (model.compose) {
+                    compose.shown = model.compose
+                    compose.active = true
+                } else {
+                    compose.active = false
+                    compose.shown = null
+                    page.forceActiveFocus()
+                }
+            }
+        }
+    }
+
     HomeShortcuts {
-        enabled: page.wide && page.activeFocus && !contacts.active && !scheduled.active
+        enabled: page.wide && page.activeFocus && !contacts.active && !scheduled.active && !compose.active
         vm: model
     }
 

@@ -89,6 +89,13 @@ void MailHomeViewModel::releaseController()
 
 void MailHomeViewModel::sessionEnding()
 {
+    // A compose screen goes with the session whose services it uses.
+    if (ComposeViewModel *compose = m_compose) {
+        m_compose = nullptr;
+        m_composeSource.reset();
+        emit composeChanged();
+        compose->deleteLater();
+    }
     releaseController();
     m_session = nullptr;
     m_initializing = false;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "features/compose/compose_view_model.h"
 #include "features/mailbox/mail_row_list_model.h"
 #include "features/reading/reading_pane_model.h"
 #include "features/shell/vontari_mail_app.h"
 #include "mailbox/compose/scheduled_send_hooks.h"
 #include "mailbox/session/mail_session.h"
 #include "mailbox/signatures/signature_sync_hooks.h"
+#include "mailbox/unified_mail_item.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,7 +23,6 @@
 #include <optional>
 
 class MailboxController;
-class UnifiedMailItem;
 
 // The mailbox screen's view model: adapts MailboxController to QML (rows, sidebar, title, flags) and keeps
 // the screen's own presentation state (pane widths, expanded account tiles, ticked rows). It is handed the
@@ -29,7 +30,8 @@ class UnifiedMailItem;
 // it and the reading pane's model. When the session ends (sign-out of all) the controller goes at once.
 // Its start and state are in mail_home_view_model.cpp, rows, layout, sidebar and list gestures in
 // mail_home_view_model_list.cpp, actions and the screens it opens in mail_home_view_model_actions.cpp, the
-// address book's part in mail_home_view_model_contacts.cpp.
+// address book's part in mail_home_view_model_contacts.cpp, the compose screens in
+// mail_home_view_model_compose.cpp.
 class MailHomeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -68,6 +70,8 @@ class MailHomeViewModel : public QObject {
     Q_PROPERTY(QString avatarBaseUrl READ avatarBaseUrl NOTIFY changed)
     // Set by the screen from AppTranslation.albanian: texts built here are read again when it changes.
     Q_PROPERTY(bool albanian READ albanian WRITE setAlbanian NOTIFY changed)
+    // The compose screen shown over the mailbox; null while none is.
+    Q_PROPERTY(ComposeViewModel *compose READ compose NOTIFY composeChanged)
 
 public:
     explicit MailHomeViewModel(QObject *parent = nullptr);
@@ -108,6 +112,7 @@ public:
     QString avatarBaseUrl() const;
     bool albanian() const { return m_albanian; }
     void setAlbanian(bool albanian);
+    ComposeViewModel *compose() const { return m_compose; }
 
     // ---- layout ----------------------------------------------------------------------------------------
     Q_INVOKABLE QString layoutFor(double width) const;
@@ -155,6 +160,7 @@ public:
     // Reply, forward, delete and archive shortcuts: nothing while no message is open.
     Q_INVOKABLE void openMessageAction(const QString &name);
     Q_INVOKABLE void openSearch();
+    // A new message (compose), from the account the list shows.
     Q_INVOKABLE void openCompose();
     Q_INVOKABLE void openSettings();
     // Shows the contacts screen over the mailbox (contactsRequested).
@@ -182,6 +188,8 @@ signals:
     // The sidebar's Scheduled: the screen shows the scheduled emails.
     void scheduledRequested();
     void scheduledIssuesChanged();
+    // A compose screen opened or closed.
+    void composeChanged();
 
 private:
     void start();
@@ -199,6 +207,13 @@ private:
     // The reading pane's address menu: adds the open message's sender to the address book
     // (mail_home_view_model_contacts.cpp).
     QCoro::Task<void> _saveSenderAsContact();
+    // mail_home_view_model_compose.cpp: reply, replyAll, forward, newEmail (to the open message's sender)
+    // and editDraft for the open message.
+    void _composeFor(const QString &action);
+    void _openComposeScreen(ComposeMode mode, std::optional<StoredAccount> from,
+                            std::optional<MailMessageItem> source, const QString &initialTo,
+                            std::optional<ServerDraft> serverDraft);
+    void _composeFinished(ComposeViewModel::Outcome outcome, const QString &message);
 
     QPointer<VontariMailApp> m_app;
     QPointer<QWindow> m_window;
@@ -217,5 +232,8 @@ private:
     QSet<QString> m_checkedKeys;
     bool m_albanian = false;
     bool m_initializing = false;
+    // The compose screen shown (a child of this object) and the message it answers or forwards.
+    QPointer<ComposeViewModel> m_compose;
+    std::optional<UnifiedMailItem> m_composeSource;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -50,7 +50,12 @@ void MailHomeViewModel::messageAction(const QString &name)
         UncaughtErrors::runDetached(_saveSenderAsContact());
         return;
     }
-    // "newEmail" opens compose for the sender once compose exists.
+    if (name == QLatin1String("reply") || name == QLatin1String("replyAll") ||
+        name == QLatin1String("forward") || name == QLatin1String("newEmail") ||
+        name == QLatin1String("editDraft")) {
+        _composeFor(name);
+        return;
+    }
     later();
 }
 
@@ -83,11 +88,6 @@ void MailHomeViewModel::openMessageAction(const QString &name)
 }
 
 void MailHomeViewModel::openSearch()
-{
-    later();
-}
-
-void MailHomeViewModel::openCompose()
 {
     later();
 }

@@ -2,7 +2,8 @@
 // the demo provider (SMTP submission with AUTH and TLS delivering into Dovecot), every message read back over
 // IMAP and parsed: a new message, a reply to all and a forward with attachments and inline pictures (at each
 // recipient, at the Bcc recipient and in Sent); the delivery options' headers; subjects that try to start a
-// header of their own, sent and kept as drafts; and a server draft saved, replaced and deleted.
+// header of their own, sent and kept as drafts; a server draft saved, replaced and deleted; and a reply to a
+// reply, sent and kept as a draft, threaded by In-Reply-To and References.
 #include "delivered_mail.h"
 
 #include "mail/protocol/message/mail_item_builder.h"
@@ -68,6 +69,7 @@ private slots:
     void headerInjection_data();
     void headerInjection();
     void draftSavedReplacedDeleted();
+    void replyChainThreads();
 
 private:
     StoredAccount account(Who who) const;
@@ -466,6 +468,61 @@ void TstComposeDelivery::draftSavedReplacedDeleted()
     // Deleted: none left.
     TestTask::run(m_smtp.deleteDraft(me, second.folder, *second.uid), 60000);
     QVERIFY(find(Who::main, first.folder, marker).isEmpty());
+}
+
+void TstComposeDelivery::replyChainThreads()
+{
+    // The second account writes, the main one answers, the second answers that answer.
+    const QString marker = QStringLiteral("thread%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString start = marker + QStringLiteral(" start");
+    QVERIFY(TestTask::run(m_smtp.send(account(Who::second), {account(Who::main).email}, {}, {},
+                                      QStringLiteral("Budget"), QString(), start, {}),
+                          120000)
+                .sent);
+    QList<DeliveredMessage> found = find(Who::main, QStringLiteral("INBOX"), start);
+    QCOMPARE(found.size(), 1);
+    const MimeMessage first = found.first().parsed;
+    QVERIFY(!first.messageId.isEmpty());
+    QVERIFY(first.references.isEmpty());
+
+    const QString answer = marker + QStringLiteral(" answer");
+    QVERIFY(TestTask::run(m_smtp.send(account(Who::main), {account(Who::second).email}, {}, {},
+                                      QStringLiteral("Re: Budget"), QString(), answer, {}, {},
+                                      MessageThreading::replyTo(first)),
+                          120000)
+                .sent);
+    found = find(Who::second, QStringLiteral("INBOX"), answer);
+    QCOMPARE(found.size(), 1);
+    const MimeMessage second = found.first().parsed;
+    QCOMPARE(second.inReplyTo, QLatin1Char('<') + first.messageId + QLatin1Char('>'));
+    QCOMPARE(second.references, QStringList{first.messageId});
+    found = find(Who::main, folderOf(Who::main, MailboxFlag::sent), answer);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().parsed.references, QStringList{first.messageId});
+
+    // The answer to the answer, sent and kept as a draft: both carry the whole chain.
+    const MessageThreading threading = MessageThreading::replyTo(second);
+    const QString last = marker + QStringLiteral(" last");
+    QVERIFY(TestTask::run(m_smtp.send(account(Who::second), {account(Who::main).email}, {}, {},
+                                      QStringLiteral("Re: Budget"), QString(), last, {}, {}, threading),
+                          120000)
+                .sent);
+    const QString draft = marker + QStringLiteral(" draft");
+    const DraftSaveResult saved = TestTask::run(
+        m_smtp.saveDraft(account(Who::second), {account(Who::main).email}, {}, {},
+                         QStringLiteral("Re: Budget"), QString(), draft, {}, std::nullopt, {}, threading),
+        120000);
+    for (const auto &[who, folder, text] : {std::tuple{Who::main, QStringLiteral("INBOX"), last},
+                                            std::tuple{Who::second, saved.folder, draft}}) {
+        found = find(who, folder, text);
+        QCOMPARE(found.size(), 1);
+        const DeliveredMessage &message = found.first();
+        QCOMPARE(message.count("In-Reply-To"), 1);
+        QCOMPARE(message.count("References"), 1);
+        QCOMPARE(message.parsed.inReplyTo, QLatin1Char('<') + second.messageId + QLatin1Char('>'));
+        QCOMPARE(message.parsed.references, (QStringList{first.messageId, second.messageId}));
+    }
+    TestTask::run(m_smtp.deleteDraft(account(Who::second), saved.folder, *saved.uid), 60000);
 }
 
 QTEST_GUILESS_MAIN(TstComposeDelivery)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/protocol/records/message_threading.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -37,6 +39,7 @@ struct OutgoingMessage {
     QString text;
     QList<OutgoingFilePart> attachments;
     QList<OutgoingHeader> headers;
+    MessageThreading threading; // written as In-Reply-To and References
 
     bool operator==(const OutgoingMessage &) const = default;
 };

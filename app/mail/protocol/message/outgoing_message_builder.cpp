@@ -43,6 +43,30 @@ void addAddresses(GMimeMessage *message, GMimeAddressType type, const QStringLis
     }
 }
 
+// In-Reply-To and References, each id between angle brackets. Ids that could not be written so (white space,
+// line breaks, brackets) are left out; a header without ids is not written.
+void addThreading(GMimeMessage *message, const MessageThreading &threading)
+{
+    auto bracketed = [](const QStringList &ids) {
+        QByteArray out;
+        for (const QString &id : ids) {
+            const QString line = HeaderText::singleLine(id);
+            if (line != id || !MessageThreading::isUsableId(line))
+                continue;
+            if (!out.isEmpty())
+                out += ' ';
+            out += '<' + line.toUtf8() + '>';
+        }
+        return out;
+    };
+    const QByteArray inReplyTo = bracketed({threading.inReplyTo});
+    if (!inReplyTo.isEmpty())
+        g_mime_object_set_header(GMIME_OBJECT(message), "In-Reply-To", inReplyTo.constData(), nullptr);
+    const QByteArray references = bracketed(threading.references);
+    if (!references.isEmpty())
+        g_mime_object_set_header(GMIME_OBJECT(message), "References", references.constData(), nullptr);
+}
+
 // The whole message, encoded for a 7-bit transport; null when a file part could not be opened. A new
 // reference the caller owns.
 GMimeMessage *newMessage(const OutgoingMessage &source, bool includeBcc)
@@ -63,6 +87,7 @@ GMimeMessage *newMessage(const OutgoingMessage &source, bool includeBcc)
     gchar *messageId = g_mime_utils_generate_message_id(domain.constData());
     g_mime_message_set_message_id(message, messageId);
     g_free(messageId);
+    addThreading(message, source.threading);
     for (const OutgoingHeader &header : source.headers) {
         const QByteArray value = HeaderText::singleLine(header.value).toUtf8();
         g_mime_object_set_header(GMIME_OBJECT(message), header.name.constData(), value.constData(), "utf-8");

@@ -5,9 +5,10 @@
 #include <QByteArray>
 
 // Builds RFC 822 bytes from an OutgoingMessage with the MIME library: From/To/Cc(/Bcc)/Subject/Date/
-// Message-ID, the bodies as multipart/alternative (text, then HTML; images embedded in the HTML as data
-// URIs become inline parts of a multipart/related with Content-IDs), and the files as base64
-// application/octet-stream attachments, all under multipart/mixed when there are files.
+// Message-ID (and In-Reply-To/References for a reply or forward), the bodies as multipart/alternative
+// (text, then HTML; images embedded in the HTML as data URIs become inline parts of a multipart/related
+// with Content-IDs), and the files as base64 application/octet-stream attachments, all under
+// multipart/mixed when there are files.
 // Safe to call from worker threads.
 class OutgoingMessageBuilder {
 public:

@@ -182,6 +182,7 @@ OutgoingMessage SmtpMailOperations::_message(const OutgoingMail &mail, const QSt
     message.html = mail.html;
     message.text = mail.text;
     message.headers = DeliveryHeaders::of(mail.options, m_email);
+    message.threading = mail.threading;
     return message;
 }
 

@@ -2,6 +2,7 @@
 
 #include "mail/protocol/message/outgoing_message.h"
 #include "mail/protocol/records/delivery_options.h"
+#include "mail/protocol/records/message_threading.h"
 #include "mail/protocol/records/outgoing_attachment.h"
 #include "mail/protocol/services/imap_timeouts.h"
 #include "mail/protocol/services/mail_socket_type.h"
@@ -26,6 +27,7 @@ struct OutgoingMail {
     QString text;
     QList<OutgoingAttachment> attachments;
     DeliveryOptions options;
+    MessageThreading threading; // of a reply or forward, empty for a new message
 
     bool operator==(const OutgoingMail &) const = default;
 };

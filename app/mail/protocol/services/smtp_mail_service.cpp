@@ -20,9 +20,10 @@ template <typename T, typename F> QCoro::Task<T> runSmtp(F work)
 
 OutgoingMail mailOf(const QStringList &to, const QStringList &cc, const QStringList &bcc,
                     const QString &subject, const QString &html, const QString &text,
-                    const QList<OutgoingAttachment> &attachments, const DeliveryOptions &options = {})
+                    const QList<OutgoingAttachment> &attachments, const DeliveryOptions &options = {},
+                    const MessageThreading &threading = {})
 {
-    return OutgoingMail{to, cc, bcc, subject, html, text, attachments, options};
+    return OutgoingMail{to, cc, bcc, subject, html, text, attachments, options, threading};
 }
 
 } // namespace
@@ -44,10 +45,10 @@ SmtpMailOperations SmtpMailService::_operations(const StoredAccount &account) co
 QCoro::Task<SmtpSendResult> SmtpMailService::send(StoredAccount account, QStringList to, QStringList cc,
                                                   QStringList bcc, QString subject, QString html,
                                                   QString text, QList<OutgoingAttachment> attachments,
-                                                  DeliveryOptions options)
+                                                  DeliveryOptions options, MessageThreading threading)
 {
     const SmtpMailOperations operations = _operations(account);
-    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments, options);
+    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments, options, threading);
     auto work = [operations, mail] { return operations.send(mail); };
     SmtpSendResult result = co_await runSmtp<SmtpSendResult>(std::move(work));
     co_return result;
@@ -57,10 +58,10 @@ QCoro::Task<DraftSaveResult> SmtpMailService::saveDraft(StoredAccount account, Q
                                                         QStringList bcc, QString subject, QString html,
                                                         QString text, QList<OutgoingAttachment> attachments,
                                                         std::optional<qint64> replaceUid,
-                                                        DeliveryOptions options)
+                                                        DeliveryOptions options, MessageThreading threading)
 {
     const SmtpMailOperations operations = _operations(account);
-    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments, options);
+    const OutgoingMail mail = mailOf(to, cc, bcc, subject, html, text, attachments, options, threading);
     auto work = [operations, mail, replaceUid] { return operations.saveDraft(mail, replaceUid); };
     return runSmtp<DraftSaveResult>(std::move(work));
 }
@@ -69,9 +70,11 @@ QByteArray SmtpMailService::buildDraftMessage(const StoredAccount &account, cons
                                               const QStringList &cc, const QStringList &bcc,
                                               const QString &subject, const QString &html,
                                               const QString &text,
-                                              const QList<OutgoingAttachment> &attachments) const
+                                              const QList<OutgoingAttachment> &attachments,
+                                              const MessageThreading &threading) const
 {
-    return _operations(account).buildDraftMessage(mailOf(to, cc, bcc, subject, html, text, attachments));
+    return _operations(account).buildDraftMessage(
+        mailOf(to, cc, bcc, subject, html, text, attachments, {}, threading));
 }
 
 QCoro::Task<void> SmtpMailService::deleteDraft(StoredAccount account, QString folderPath, qint64 uid)

@@ -2,6 +2,7 @@
 
 #include "foundation/account/stored_account.h"
 #include "mail/protocol/records/delivery_options.h"
+#include "mail/protocol/records/message_threading.h"
 #include "mail/protocol/records/outgoing_attachment.h"
 #include "mail/protocol/services/smtp_mail_exception.h"
 #include "mail/protocol/services/smtp_results.h"
@@ -29,18 +30,22 @@ public:
     // Delivery options: priority and read receipt become headers of the message (and of a draft); a delivery
     // receipt is asked of the server when it offers DSN (SmtpSendResult::deliveryReceiptRequested).
     // Attachments over 50 MiB together and addresses an SMTP envelope cannot carry are refused before any
-    // connection is made.
+    // connection is made. threading: the In-Reply-To and References of a reply or forward
+    // (MessageThreading::replyTo of the message answered), kept by its drafts too.
     QCoro::Task<SmtpSendResult> send(StoredAccount account, QStringList to, QStringList cc, QStringList bcc,
                                      QString subject, QString html, QString text,
-                                     QList<OutgoingAttachment> attachments, DeliveryOptions options = {});
+                                     QList<OutgoingAttachment> attachments, DeliveryOptions options = {},
+                                     MessageThreading threading = {});
     QCoro::Task<DraftSaveResult> saveDraft(StoredAccount account, QStringList to, QStringList cc,
                                            QStringList bcc, QString subject, QString html, QString text,
                                            QList<OutgoingAttachment> attachments,
-                                           std::optional<qint64> replaceUid, DeliveryOptions options = {});
+                                           std::optional<qint64> replaceUid, DeliveryOptions options = {},
+                                           MessageThreading threading = {});
     // The RFC 822 bytes of a draft (no network).
     QByteArray buildDraftMessage(const StoredAccount &account, const QStringList &to, const QStringList &cc,
                                  const QStringList &bcc, const QString &subject, const QString &html,
-                                 const QString &text, const QList<OutgoingAttachment> &attachments) const;
+                                 const QString &text, const QList<OutgoingAttachment> &attachments,
+                                 const MessageThreading &threading = {}) const;
     // Never fails.
     QCoro::Task<void> deleteDraft(StoredAccount account, QString folderPath, qint64 uid);
 

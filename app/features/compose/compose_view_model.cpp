@@ -440,7 +440,15 @@ DraftContent ComposeViewModel::_draftContent() const
     content.plain = bodies.plain;
     content.attachments = m_attachments;
     content.options = m_options;
+    content.threading = _threading();
     return content;
+}
+
+MessageThreading ComposeViewModel::_threading() const
+{
+    if (m_setup.mode == ComposeMode::newMessage || !m_setup.source)
+        return {};
+    return MessageThreading::replyTo(m_setup.source->message());
 }
 
 bool ComposeViewModel::_ownsLocalDraft() const

@@ -3,6 +3,7 @@
 #include "features/compose/compose_setup.h"
 #include "features/compose/compose_texts.h"
 #include "mail/protocol/records/delivery_options.h"
+#include "mail/protocol/records/message_threading.h"
 #include "mail/protocol/records/outgoing_attachment.h"
 #include "mail/protocol/services/mail_error.h"
 #include "mailbox/compose/compose_addresses.h"
@@ -282,6 +283,8 @@ private:
     void _setSending(bool sending);
     void _finish(Outcome outcome, const QString &message);
     bool _ownsLocalDraft() const;
+    // In-Reply-To and References of a reply or forward; empty for a new message.
+    MessageThreading _threading() const;
     LocalComposeDraft _localDraft() const;
     DraftContent _draftContent() const;
     // Checks the three recipient fields; false when one cannot be sent (its error is shown).

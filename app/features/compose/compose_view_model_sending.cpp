@@ -98,12 +98,13 @@ QCoro::Task<void> ComposeViewModel::_deliver()
     const ComposedBodies bodies = composeBodies();
     const QList<OutgoingAttachment> attachments = m_attachments;
     const DeliveryOptions options = m_options;
+    const MessageThreading threading = _threading();
     const bool ownsLocalDraft = _ownsLocalDraft();
 
     SmtpSendResult result;
     try {
         result = co_await smtp->send(account, to, cc, bcc, subject, bodies.html, bodies.plain, attachments,
-                                     options);
+                                     options, threading);
     } catch (const SmtpMailException &error) {
         logLine("compose", QStringLiteral("the email was not sent: ") + error.error().describe());
         if (*alive) {

@@ -66,7 +66,7 @@ QCoro::Task<ComposeDrafts::ServerSave> ComposeDrafts::saveServer(StoredAccount a
     try {
         const DraftSaveResult saved = co_await smtp->saveDraft(
             account, content.to, content.cc, content.bcc, content.subject, content.html, content.plain,
-            content.attachments, replaceUid, content.options);
+            content.attachments, replaceUid, content.options, content.threading);
         answer.folder = saved.folder;
         answer.uid = saved.uid;
     } catch (const SmtpMailException &error) {

@@ -3,6 +3,7 @@
 #include "foundation/account/stored_account.h"
 #include "foundation/storage/local_compose_draft.h"
 #include "mail/protocol/records/delivery_options.h"
+#include "mail/protocol/records/message_threading.h"
 #include "mail/protocol/records/outgoing_attachment.h"
 #include "mail/protocol/services/mail_error.h"
 
@@ -25,6 +26,7 @@ struct DraftContent {
     QString plain;
     QList<OutgoingAttachment> attachments;
     DeliveryOptions options;
+    MessageThreading threading; // a reply's or forward's place in its conversation
 };
 
 // The two homes of a compose screen's draft: the copy on this device (the session store, one per account)

@@ -63,6 +63,7 @@ Rectangle {
             onClicked: bar.attach()
         }
         Button {
+            font.capitalization: Font.MixedCase
             id: sendButton
             objectName: "composeSend"
             Layout.leftMargin: 4

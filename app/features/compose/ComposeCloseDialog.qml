@@ -39,12 +39,14 @@ Popup {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "composeCloseCancel"
                 flat: true
                 text: AppTranslation.tr("Cancel", "Anulo")
                 onClicked: dialog.close()
             }
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "composeCloseDiscard"
                 flat: true
                 text: AppTranslation.tr("Discard", "Hidh")

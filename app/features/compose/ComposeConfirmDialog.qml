@@ -45,6 +45,7 @@ Popup {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "composeConfirmCancel"
                 flat: true
                 text: AppTranslation.tr("Cancel", "Anulo")

@@ -52,6 +52,7 @@ Rectangle {
                 onEdited: value => card.model.to = value
             }
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "composeCcBccToggle"
                 Layout.alignment: Qt.AlignTop
                 flat: true

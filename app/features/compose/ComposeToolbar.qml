@@ -53,6 +53,7 @@ Flickable {
         }
         IconButton { objectName: "composeToolBulleted"; icon: "bulleted"; tooltip: AppTranslation.tr("Bulleted list", "Listë me pika"); onClicked: bar.insert("• ") }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "composeSignatureButton"
             flat: true
             text: !bar.model.hasSignature ? AppTranslation.tr("Add signature", "Shto firmë")

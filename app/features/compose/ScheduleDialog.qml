@@ -131,6 +131,7 @@ Popup {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "composeScheduleCancel"
                 flat: true
                 text: AppTranslation.tr("Cancel", "Anulo")

@@ -38,6 +38,7 @@ Popup {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "composeTemplateNameCancel"
                 flat: true
                 text: AppTranslation.tr("Cancel", "Anulo")

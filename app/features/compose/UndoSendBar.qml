@@ -31,6 +31,7 @@ Rectangle {
             font.pixelSize: 14
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "composeUndo"
             flat: true
             text: AppTranslation.tr("Undo", "Anulo")

@@ -4,6 +4,7 @@
 #include "foundation/uncaught_errors.h"
 #include "mail/protocol/message/email_address_parser.h"
 #include "mail/protocol/services/smtp_mail_service.h"
+#include "mailbox/compose/compose_addresses.h"
 #include "mailbox/error_text.h"
 
 #include <QPointer>
@@ -248,28 +249,9 @@ std::chrono::minutes ScheduledSendEngine::retryDelay(int failures)
 
 QStringList ScheduledSendEngine::recipientsOf(const QString &field)
 {
-    QStringList pieces;
-    QString current;
-    bool quoted = false;
-    bool angled = false;
-    for (const QChar c : field) {
-        if (c == QLatin1Char('"') && !angled)
-            quoted = !quoted;
-        else if (c == QLatin1Char('<') && !quoted)
-            angled = true;
-        else if (c == QLatin1Char('>') && !quoted)
-            angled = false;
-        if (!quoted && !angled &&
-            (c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('\n'))) {
-            pieces << current;
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    pieces << current;
     QStringList addresses;
-    for (const QString &piece : pieces) {
+    // Split as the compose screen splits its fields; a piece without an address cannot be sent.
+    for (const QString &piece : ComposeAddresses::pieces(field)) {
         const QString trimmed = piece.trimmed();
         if (trimmed.isEmpty())
             continue;

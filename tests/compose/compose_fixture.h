@@ -7,6 +7,7 @@
 #include "foundation/storage/account_mirror.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/smtp_mail_service.h"
+#include "mailbox/compose/scheduled_send_engine.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -83,7 +84,8 @@ struct ComposeFixture {
     }
     // A started view model, once everything it loads is in.
     std::unique_ptr<ComposeViewModel> open(ComposeSetup s,
-                                           std::chrono::milliseconds undo = std::chrono::milliseconds(300))
+                                           std::chrono::milliseconds undo = std::chrono::milliseconds(300),
+                                           ScheduledSendEngine *scheduledSend = nullptr)
     {
         auto vm = std::make_unique<ComposeViewModel>();
         vm->setUndoDuration(undo);
@@ -91,6 +93,7 @@ struct ComposeFixture {
         ComposeServices services;
         services.store = &store;
         services.smtp = smtp;
+        services.scheduledSend = scheduledSend;
         vm->start(std::move(s), std::move(services));
         if (!loaded.wait(30000))
             qWarning("the compose view model did not load");

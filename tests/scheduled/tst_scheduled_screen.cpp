@@ -300,8 +300,8 @@ private Q_SLOTS:
         }
     }
 
-    // Open hands the message as stored to whoever opens the compose screen; a message being sent offers
-    // nothing to change.
+    // Open names the message to whoever opens the compose screen; a message being sent offers nothing to
+    // change.
     void openAndSending()
     {
         ScheduledMessage sending =
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QSignalSpy opened(&screen.model, &ScheduledViewModel::openRequested);
         QVERIFY(screen.clickInRow(1, QStringLiteral("scheduledRowOpen")));
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().first().value<ScheduledMessage>().subject, QStringLiteral("Team lunch"));
+        QCOMPARE(opened.first().first().toString(), QStringLiteral("1"));
         // Due earlier, it comes first.
         QCOMPARE(screen.text(QStringLiteral("scheduledRowState"), screen.row(0)), QStringLiteral("Sending…"));
         QVERIFY(!screen.find(QStringLiteral("scheduledRowCancel"), screen.row(0))->isEnabled());

@@ -3,10 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vontari
 
-// Closing a message that holds something: stay, throw it away, or keep it in Drafts.
+// Closing a message that holds something: stay, throw it away, or keep it in Drafts. For a scheduled
+// email being edited: stay, drop the changes, or keep them for the time it is scheduled.
 Popup {
     id: dialog
     objectName: "composeCloseDialog"
+    property bool scheduledEdit: false
     signal discard()
     signal save()
     modal: true
@@ -21,7 +23,8 @@ Popup {
         Text {
             objectName: "composeCloseTitle"
             Layout.fillWidth: true
-            text: AppTranslation.tr("Close message?", "Mbyll mesazhin?")
+            text: dialog.scheduledEdit ? AppTranslation.tr("Keep your changes?", "Të ruhen ndryshimet?")
+                                       : AppTranslation.tr("Close message?", "Mbyll mesazhin?")
             wrapMode: Text.WordWrap
             font.pixelSize: 22
             color: Theme.text
@@ -29,8 +32,11 @@ Popup {
         Text {
             objectName: "composeCloseText"
             Layout.fillWidth: true
-            text: AppTranslation.tr("Save it in Drafts to finish it later, here or in another app.",
-                                    "Ruaje te Drafts për ta përfunduar më vonë, këtu ose në një app tjetër.")
+            text: dialog.scheduledEdit
+                  ? AppTranslation.tr("The email stays scheduled for the same time, with or without them.",
+                                      "Emaili mbetet i planifikuar për të njëjtën kohë, me ose pa to.")
+                  : AppTranslation.tr("Save it in Drafts to finish it later, here or in another app.",
+                                      "Ruaje te Drafts për ta përfunduar më vonë, këtu ose në një app tjetër.")
             wrapMode: Text.WordWrap
             font.pixelSize: 14
             color: Theme.mutedText
@@ -49,7 +55,8 @@ Popup {
                 font.capitalization: Font.MixedCase
                 objectName: "composeCloseDiscard"
                 flat: true
-                text: AppTranslation.tr("Discard", "Hidh")
+                text: dialog.scheduledEdit ? AppTranslation.tr("Discard changes", "Hidh ndryshimet")
+                                           : AppTranslation.tr("Discard", "Hidh")
                 onClicked: {
                     dialog.close()
                     dialog.discard()
@@ -57,7 +64,8 @@ Popup {
             }
             FilledButton {
                 objectName: "composeCloseSave"
-                text: AppTranslation.tr("Save draft", "Ruaj draftin")
+                text: dialog.scheduledEdit ? AppTranslation.tr("Save changes", "Ruaj ndryshimet")
+                                           : AppTranslation.tr("Save draft", "Ruaj draftin")
                 onClicked: {
                     dialog.close()
                     dialog.save()

@@ -161,6 +161,7 @@ FocusScope {
 
     ComposeCloseDialog {
         id: closeDialog
+        scheduledEdit: page.model.editingScheduled
         onDiscard: page.model.discardAndClose()
         onSave: page.model.saveAndClose()
     }

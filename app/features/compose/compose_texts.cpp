@@ -100,6 +100,29 @@ QString scheduled()
     return tr("Email scheduled.", "Emaili u planifikua.");
 }
 
+QString editScheduledTitle()
+{
+    return tr("Edit scheduled email", "Ndrysho emailin e planifikuar");
+}
+
+QString scheduledChangesKept()
+{
+    return tr("Changes saved. The email is still scheduled.",
+              "Ndryshimet u ruajtën. Emaili mbetet i planifikuar.");
+}
+
+QString scheduledChangesNotKept()
+{
+    return tr("The changes could not be saved. They are still here.",
+              "Ndryshimet nuk u ruajtën dot. Janë ende këtu.");
+}
+
+QString scheduledCopyNotRemoved()
+{
+    return tr("The email was sent, but it is still listed under Scheduled: cancel it there.",
+              "Emaili u dërgua, por është ende te Të planifikuara: anuloje atje.");
+}
+
 QString sentBookkeepingWarning()
 {
     return tr("The email was sent, but this device could not update its draft or recent recipients.",

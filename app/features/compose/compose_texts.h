@@ -31,6 +31,12 @@ QString sent();
 QString scheduled();
 // The message went out, but this device still holds its draft or did not learn its recipients.
 QString sentBookkeepingWarning();
+// A scheduled message opened for editing: the screen's title, and what became of its changes.
+QString editScheduledTitle();
+QString scheduledChangesKept();
+QString scheduledChangesNotKept();
+// The message went out from the screen, but its scheduled copy is still stored.
+QString scheduledCopyNotRemoved();
 QString draftSavedOnDeviceOnly();
 QString draftNotSaved();
 } // namespace ComposeTexts

@@ -1,6 +1,7 @@
 // The compose screen's fields, addresses, attachments and texts.
 #include "features/compose/compose_view_model.h"
 
+#include "foundation/session_store.h"
 #include "foundation/uncaught_errors.h"
 #include "mail/protocol/services/smtp_mail_service.h"
 #include "mailbox/compose/compose_addresses.h"
@@ -40,8 +41,21 @@ void ComposeViewModel::start(ComposeSetup setup, ComposeServices services)
     if (m_setup.serverDraft)
         m_drafts->setServerCopy(m_setup.serverDraft->folder, m_setup.serverDraft->uid);
 
-    const ComposeInitialFields initial = ComposeInitialFields::prepare(
+    ComposeInitialFields initial = ComposeInitialFields::prepare(
         m_setup.mode, m_setup.source, m_setup.accounts, m_setup.initialTo, m_setup.serverDraft);
+    if (m_setup.scheduled) {
+        // The text as scheduled; its signature is taken off once the signature is read (_loadAll).
+        const ScheduledMessage &scheduled = *m_setup.scheduled;
+        initial = ComposeInitialFields{};
+        initial.to = scheduled.to;
+        initial.cc = scheduled.cc;
+        initial.bcc = scheduled.bcc;
+        initial.subject = scheduled.subject;
+        initial.body = scheduled.body;
+        initial.showCcBcc = !scheduled.cc.trimmed().isEmpty() || !scheduled.bcc.trimmed().isEmpty();
+        m_scheduledEdit = std::make_shared<ScheduledEditing>(scheduled, m_services.scheduledSend,
+                                                             m_services.store->secureStore());
+    }
     m_restoring = true;
     _fill(initial.to, initial.cc, initial.bcc, initial.subject, initial.body);
     m_showCcBcc = initial.showCcBcc;
@@ -72,6 +86,8 @@ QString ComposeViewModel::modeName() const
 
 QString ComposeViewModel::title() const
 {
+    if (m_scheduledEdit)
+        return ComposeTexts::editScheduledTitle();
     return ComposeTexts::title(m_setup.mode);
 }
 
@@ -426,6 +442,20 @@ LocalComposeDraft ComposeViewModel::_localDraft() const
     draft.body = m_body;
     draft.updatedAt = QDateTime::currentDateTime();
     return draft;
+}
+
+ScheduledMessage ComposeViewModel::_scheduledText() const
+{
+    const ComposedBodies bodies = composeBodies();
+    ScheduledMessage message;
+    message.accountEmail = m_from.email;
+    message.to = m_to;
+    message.cc = m_cc;
+    message.bcc = m_bcc;
+    message.subject = m_subject;
+    message.body = bodies.plain;
+    message.html = bodies.html;
+    return message;
 }
 
 DraftContent ComposeViewModel::_draftContent() const

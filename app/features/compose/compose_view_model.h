@@ -10,6 +10,7 @@
 #include "mailbox/compose/compose_bodies.h"
 #include "mailbox/compose/compose_drafts.h"
 #include "mailbox/compose/compose_template.h"
+#include "mailbox/compose/scheduled_editing.h"
 #include "mailbox/compose/undo_send_window.h"
 #include "mailbox/contacts/mail_contact.h"
 
@@ -45,6 +46,8 @@ class ComposeViewModel : public QObject {
     Q_PROPERTY(QString mode READ modeName NOTIFY startedChanged)
     Q_PROPERTY(bool newMessage READ isNewMessage NOTIFY startedChanged)
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    // A scheduled message opened for editing: closing keeps or drops its changes, it stays scheduled.
+    Q_PROPERTY(bool editingScheduled READ editingScheduled NOTIFY startedChanged)
 
     Q_PROPERTY(QString to READ to WRITE setTo NOTIFY fieldsChanged)
     Q_PROPERTY(QString cc READ cc WRITE setCc NOTIFY fieldsChanged)
@@ -116,6 +119,7 @@ public:
     ComposeMode mode() const { return m_setup.mode; }
     QString modeName() const;
     bool isNewMessage() const { return m_setup.mode == ComposeMode::newMessage; }
+    bool editingScheduled() const { return m_scheduledEdit != nullptr; }
     QString title() const;
 
     QString to() const { return m_to; }
@@ -138,7 +142,7 @@ public:
     int fromIndex() const;
     QString fromAddress() const { return m_from.email; }
     const StoredAccount &from() const { return m_from; }
-    bool canChangeFrom() const { return m_started && _ownsLocalDraft() && !m_sending; }
+    bool canChangeFrom() const { return m_started && (_ownsLocalDraft() || m_scheduledEdit) && !m_sending; }
 
     QVariantList attachmentRows() const;
     const QList<OutgoingAttachment> &attachments() const { return m_attachments; }
@@ -226,9 +230,11 @@ public:
     Q_INVOKABLE void saveDraftNow();
     // Close and Escape: closes at once when nothing would be lost, else closeConfirmation().
     Q_INVOKABLE void requestClose();
-    // The close dialog's Discard: nothing is kept, here or on the server.
+    // The close dialog's Discard: nothing is kept, here or on the server (a scheduled message being edited
+    // stays as it was).
     Q_INVOKABLE void discardAndClose();
-    // The close dialog's Save draft: closes once the draft is kept somewhere.
+    // The close dialog's Save draft: closes once the draft is kept somewhere (a scheduled message being
+    // edited: once its changes are stored for its time).
     Q_INVOKABLE void saveAndClose();
     // The schedule dialog starts at now + 1 hour.
     Q_INVOKABLE QDateTime defaultScheduleTime() const;
@@ -286,6 +292,8 @@ private:
     // In-Reply-To and References of a reply or forward; empty for a new message.
     MessageThreading _threading() const;
     LocalComposeDraft _localDraft() const;
+    // The screen's message as it would be scheduled (no id, no time).
+    ScheduledMessage _scheduledText() const;
     DraftContent _draftContent() const;
     // Checks the three recipient fields; false when one cannot be sent (its error is shown).
     bool _validateRecipients();
@@ -309,6 +317,8 @@ private:
     QCoro::Task<bool> _saveLocalDraft();
     enum class SaveOutcome { nothingToSave, savedOnServer, savedOnDevice, notSaved };
     QCoro::Task<SaveOutcome> _saveDraftNow();
+    // A scheduled message being edited: its changes stored for its time; whether they were.
+    QCoro::Task<bool> _keepScheduledChanges();
 
     // compose_view_model_sending.cpp
     void _openUndoWindow();
@@ -319,6 +329,8 @@ private:
     ComposeSetup m_setup;
     ComposeServices m_services;
     std::unique_ptr<ComposeDrafts> m_drafts;
+    // Shared with a send under way, which removes the scheduled copy once the server took the message.
+    std::shared_ptr<ScheduledEditing> m_scheduledEdit;
     StoredAccount m_from;
 
     QString m_to, m_cc, m_bcc, m_subject, m_body;

@@ -3,6 +3,8 @@
 // said to be saved only where it was stored.
 #include "features/compose/compose_view_model.h"
 
+#include "foundation/log.h"
+#include "foundation/secure_store.h"
 #include "foundation/uncaught_errors.h"
 #include "mailbox/mail_error_text.h"
 
@@ -96,6 +98,11 @@ void ComposeViewModel::requestClose()
     }
     if (m_sending || m_savingDraft)
         return;
+    // A scheduled message stays as it was unless something changed.
+    if (m_scheduledEdit && !m_changed) {
+        _finish(Outcome::closed, {});
+        return;
+    }
     // Nothing typed, or exactly what the server's Drafts folder holds: nothing to lose.
     if (!hasDraftContent() || (!m_changed && m_drafts->hasServerCopy() && !_ownsLocalDraft())) {
         _finish(Outcome::closed, {});
@@ -131,6 +138,11 @@ void ComposeViewModel::saveAndClose()
 QCoro::Task<void> ComposeViewModel::saveAndCloseTask()
 {
     auto alive = m_alive;
+    if (m_scheduledEdit) {
+        if (co_await _keepScheduledChanges() && *alive)
+            _finish(Outcome::scheduled, ComposeTexts::scheduledChangesKept());
+        co_return;
+    }
     const SaveOutcome outcome = co_await _saveDraftNow();
     if (!*alive)
         co_return;
@@ -150,6 +162,36 @@ QCoro::Task<void> ComposeViewModel::saveAndCloseTask()
     }
 }
 
+QCoro::Task<bool> ComposeViewModel::_keepScheduledChanges()
+{
+    auto alive = m_alive;
+    if (!_validateRecipients())
+        co_return false;
+    // Scheduled messages go without attachments.
+    if (!m_attachments.isEmpty()) {
+        emit snack(ComposeTexts::scheduleWithAttachments());
+        co_return false;
+    }
+    m_savingDraft = true;
+    emit stateChanged();
+    const std::shared_ptr<ScheduledEditing> scheduledEdit = m_scheduledEdit;
+    bool kept = true;
+    try {
+        co_await scheduledEdit->keepChanges(_scheduledText());
+    } catch (const SecureStoreError &error) {
+        logLine("compose",
+                QStringLiteral("the scheduled email's changes were not saved: ") + error.message());
+        kept = false;
+    }
+    if (!*alive)
+        co_return kept;
+    m_savingDraft = false;
+    emit stateChanged();
+    if (!kept)
+        emit snack(ComposeTexts::scheduledChangesNotKept());
+    co_return kept;
+}
+
 // ---- the sending account
 // ---------------------------------------------------------------------------------------
 
@@ -166,6 +208,9 @@ QCoro::Task<void> ComposeViewModel::changeSendingAccountTask(int index)
     if (!*alive)
         co_return;
     m_from = chosen;
+    // A scheduled message being edited now goes from another account: a change to keep or drop.
+    if (m_scheduledEdit)
+        m_changed = true;
     // A copy saved in the first account's Drafts folder stays there; its UID means nothing in this one.
     m_drafts->forgetServerCopy();
     _setDraftStatus(ComposeDraftStatus::none);

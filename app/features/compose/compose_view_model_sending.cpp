@@ -100,6 +100,7 @@ QCoro::Task<void> ComposeViewModel::_deliver()
     const DeliveryOptions options = m_options;
     const MessageThreading threading = _threading();
     const bool ownsLocalDraft = _ownsLocalDraft();
+    const std::shared_ptr<ScheduledEditing> scheduledEdit = m_scheduledEdit;
 
     SmtpSendResult result;
     try {
@@ -147,6 +148,9 @@ QCoro::Task<void> ComposeViewModel::_deliver()
     }
     if (!recorded)
         warnings << ComposeTexts::sentBookkeepingWarning();
+    // Sent now instead of at its time: the scheduled copy must never go as well.
+    if (scheduledEdit && !co_await scheduledEdit->removeAfterSend())
+        warnings << ComposeTexts::scheduledCopyNotRemoved();
     if (!*alive)
         co_return;
     m_drafts->removeServerCopy(account);
@@ -183,23 +187,20 @@ QCoro::Task<void> ComposeViewModel::scheduleSendTask(QDateTime when)
         emit snack(ComposeTexts::chooseFutureTime());
         co_return;
     }
-    const ComposedBodies bodies = composeBodies();
-    ScheduledMessage message;
+    ScheduledMessage message = _scheduledText();
     message.id = QString::number(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000);
-    message.accountEmail = m_from.email;
-    message.to = m_to;
-    message.cc = m_cc;
-    message.bcc = m_bcc;
-    message.subject = m_subject;
-    message.body = bodies.plain;
-    message.html = bodies.html;
     message.sendAt = at;
     m_autosave.stop();
     _setSending(true);
+    const std::shared_ptr<ScheduledEditing> scheduledEdit = m_scheduledEdit;
     ComposeProStore pro(m_services.store->secureStore());
     bool stored = true;
     try {
-        co_await pro.addScheduled(message);
+        // A scheduled message being edited is replaced, keeping its id.
+        if (scheduledEdit)
+            co_await scheduledEdit->reschedule(message, at);
+        else
+            co_await pro.addScheduled(message);
     } catch (const SecureStoreError &error) {
         logLine("compose", QStringLiteral("the email could not be scheduled: ") + error.message());
         stored = false;

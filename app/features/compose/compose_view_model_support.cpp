@@ -42,6 +42,14 @@ QCoro::Task<void> ComposeViewModel::_loadAll()
     co_await _loadSignature(address);
     if (!*alive)
         co_return;
+    if (m_scheduledEdit) {
+        // A scheduled message holds its signature in its text (taken off the body when the signature was
+        // read): shown as the signature card again, or, when it went without one, the signature stays off.
+        const QString &scheduled = m_scheduledEdit->original().body;
+        m_signatureEnabled = m_signature.hasSignature() &&
+                             ComposeBodies::withoutSignatureText(scheduled, m_signature.text) != scheduled;
+        emit signatureChanged();
+    }
     co_await _loadComposeSupport();
     if (!*alive)
         co_return;

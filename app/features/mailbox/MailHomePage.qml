@@ -268,7 +268,10 @@ FocusScope {
         z: 10
         active: false
         sourceComponent: ScheduledPage {
-            model: ScheduledViewModel { app: page.app }
+            model: ScheduledViewModel {
+                app: page.app
+                onOpenRequested: (id) => page.model.editScheduled(id)
+            }
             onBack: Qt.callLater(() => {
                 scheduled.active = false
                 page.forceActiveFocus()
@@ -300,7 +303,13 @@ FocusScope {
                 } else {
                     compose.active = false
                     compose.shown = null
-                    page.forceActiveFocus()
+                    // Back to the scheduled emails when the message came from there.
+                    if (scheduled.item) {
+                        scheduled.item.model.reload()
+                        scheduled.item.forceActiveFocus()
+                    } else {
+                        page.forceActiveFocus()
+                    }
                 }
             }
         }

@@ -167,6 +167,9 @@ public:
     Q_INVOKABLE void openContacts();
     // Shows the scheduled emails over the mailbox (scheduledRequested).
     Q_INVOKABLE void openScheduled();
+    // Opens a scheduled message in the compose screen, held from sending while it is open; a message sent
+    // or cancelled meanwhile, or being sent now, is not opened (the snack bar says why).
+    Q_INVOKABLE void editScheduled(const QString &id);
     // The add-account dialog reported success.
     Q_INVOKABLE void accountsAdded();
     // After the confirmation dialog: signs every account out and returns to sign-in.
@@ -212,7 +215,9 @@ private:
     void _composeFor(const QString &action);
     void _openComposeScreen(ComposeMode mode, std::optional<StoredAccount> from,
                             std::optional<MailMessageItem> source, const QString &initialTo,
-                            std::optional<ServerDraft> serverDraft);
+                            std::optional<ServerDraft> serverDraft,
+                            std::optional<ScheduledMessage> scheduled = std::nullopt);
+    QCoro::Task<void> _editScheduled(QString id);
     void _composeFinished(ComposeViewModel::Outcome outcome, const QString &message);
 
     QPointer<VontariMailApp> m_app;

@@ -3,11 +3,14 @@
 #include "features/compose/compose_view_model.h"
 #include "features/mailbox/mail_home_view_model.h"
 #include "features/reading/reading_pane_model.h"
+#include "features/scheduled/scheduled_texts.h"
 #include "features/shell/vontari_mail_app.h"
 #include "foundation/log.h"
+#include "foundation/secure_store.h"
 #include "foundation/uncaught_errors.h"
 #include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/protocol/services/imap_mail_service.h"
+#include "mailbox/compose/scheduled_send_engine.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/session/mail_session.h"
 #include "mailbox/unified_mail_item.h"
@@ -73,7 +76,8 @@ void MailHomeViewModel::_composeFor(const QString &action)
 
 void MailHomeViewModel::_openComposeScreen(ComposeMode mode, std::optional<StoredAccount> from,
                                            std::optional<MailMessageItem> source, const QString &initialTo,
-                                           std::optional<ServerDraft> serverDraft)
+                                           std::optional<ServerDraft> serverDraft,
+                                           std::optional<ScheduledMessage> scheduled)
 {
     if (!m_app || !m_session || !m_controller || m_compose)
         return;
@@ -91,15 +95,59 @@ void MailHomeViewModel::_openComposeScreen(ComposeMode mode, std::optional<Store
     setup.serverDraft = std::move(serverDraft);
     // The quote shows remote images only when the user let the open message load them.
     setup.loadRemoteImages = m_readingPane->reader()->loadRemoteImages();
+    setup.scheduled = std::move(scheduled);
     ComposeServices services;
     services.store = &m_app->sessionStore();
     services.smtp = m_session->smtp();
     services.signatureSync = m_app->signatureSync();
+    services.scheduledSend = m_session->scheduledSend();
 
     m_compose = new ComposeViewModel(this);
     connect(m_compose, &ComposeViewModel::finished, this, &MailHomeViewModel::_composeFinished);
     m_compose->start(std::move(setup), std::move(services));
     emit composeChanged();
+}
+
+void MailHomeViewModel::editScheduled(const QString &id)
+{
+    if (m_session && m_controller && !m_compose)
+        UncaughtErrors::runDetached(_editScheduled(id));
+}
+
+QCoro::Task<void> MailHomeViewModel::_editScheduled(QString id)
+{
+    QPointer<MailHomeViewModel> self(this);
+    QPointer<ScheduledSendEngine> engine = m_session->scheduledSend();
+    if (!engine)
+        co_return;
+    ScheduledEditStart start;
+    try {
+        start = co_await engine->beginEdit(id);
+    } catch (const SecureStoreError &error) {
+        logLine("compose", QStringLiteral("a scheduled email could not be read: ") + error.message());
+        if (self)
+            emit self->snack(ScheduledTexts::readFailed());
+        co_return;
+    }
+    if (!start.message) {
+        if (self)
+            emit self->snack(start.refusal == ScheduledEditStart::Refusal::beingSent
+                                 ? ScheduledTexts::beingSent()
+                                 : ScheduledTexts::gone());
+        co_return;
+    }
+    if (!self || !self->m_controller || self->m_compose) {
+        if (engine)
+            engine->endEdit(id);
+        co_return;
+    }
+    // Its own account when still signed in; else the first, which the screen lets the user change.
+    const std::optional<StoredAccount> from =
+        accountOf(self->m_controller->accounts(), start.message->accountEmail);
+    self->_openComposeScreen(ComposeMode::newMessage, from, std::nullopt, {}, std::nullopt, start.message);
+    // The screen holds it from here; when no screen opened, nothing does.
+    if (!self->m_compose && engine)
+        engine->endEdit(id);
 }
 
 void MailHomeViewModel::_composeFinished(ComposeViewModel::Outcome outcome, const QString &message)

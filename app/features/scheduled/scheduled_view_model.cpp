@@ -281,6 +281,6 @@ QCoro::Task<void> ScheduledViewModel::_reschedule(ScheduledMessage message)
 
 void ScheduledViewModel::open(const QString &id)
 {
-    if (const std::optional<ScheduledMessage> m = _find(id))
-        emit openRequested(*m);
+    if (_find(id))
+        emit openRequested(id);
 }

@@ -69,7 +69,7 @@ public:
     Q_INVOKABLE QVariantMap rescheduleStart(const QString &id) const;
     // A new local send time (seconds zero), which must be in the future.
     Q_INVOKABLE void reschedule(const QString &id, int year, int month, int day, int hour, int minute);
-    // Emits openRequested with the message as stored.
+    // Emits openRequested for a message still listed.
     Q_INVOKABLE void open(const QString &id);
 
 signals:
@@ -79,8 +79,8 @@ signals:
     void snack(const QString &text);
     // A load or a change finished; for tests and the screen's focus.
     void settled();
-    // The user opens a scheduled message to edit it.
-    void openRequested(const ScheduledMessage &message);
+    // The user opens a scheduled message to edit it (MailHomeViewModel::editScheduled).
+    void openRequested(const QString &id);
 
 private:
     enum class Notice { none, keptAside, readFailed };

@@ -76,6 +76,32 @@ void ScheduledSendEngine::dispose()
     m_timer.stop();
 }
 
+QCoro::Task<ScheduledEditStart> ScheduledSendEngine::beginEdit(QString id)
+{
+    std::shared_ptr<Core> core = m_core;
+    ScheduledEditStart start;
+    start.refusal = ScheduledEditStart::Refusal::gone;
+    // Read under the store's lock, so a pass cannot claim it between the look and the hold.
+    ComposeProStore::ScheduledChange look = [&start, core, id](QList<ScheduledMessage> messages) {
+        for (const ScheduledMessage &message : messages) {
+            if (message.id != id)
+                continue;
+            // A claim without a pass running is a pass that never finished: the message is held for the
+            // user already, who may as well edit it.
+            if (message.sendingSince && core->running) {
+                start.refusal = ScheduledEditStart::Refusal::beingSent;
+            } else {
+                start.refusal = ScheduledEditStart::Refusal::none;
+                start.message = message;
+                core->editing.insert(id);
+            }
+        }
+        return messages;
+    };
+    co_await core->store.modifyScheduled(std::move(look));
+    co_return start;
+}
+
 void ScheduledSendEngine::_runDetached()
 {
     UncaughtErrors::runDetached(_tick(QPointer<ScheduledSendEngine>(this)));
@@ -140,7 +166,7 @@ QCoro::Task<QStringList> ScheduledSendEngine::_holdInterruptedAndFindDue(Core &c
 {
     const QDateTime now = core.clock();
     QStringList due;
-    ComposeProStore::ScheduledChange change = [&due, now](QList<ScheduledMessage> messages) {
+    ComposeProStore::ScheduledChange change = [&due, &core, now](QList<ScheduledMessage> messages) {
         for (ScheduledMessage &message : messages) {
             if (message.sendingSince) {
                 // No pass of this process is sending (passes never overlap, and one engine runs): the
@@ -150,7 +176,7 @@ QCoro::Task<QStringList> ScheduledSendEngine::_holdInterruptedAndFindDue(Core &c
                 logLine("vontari.scheduled_send",
                         QStringLiteral("held a message whose send was interrupted: ") + message.id);
             }
-            if (message.isDueAt(now))
+            if (message.isDueAt(now) && !core.editing.contains(message.id))
                 due << message.id;
         }
         return messages;
@@ -164,10 +190,10 @@ QCoro::Task<std::optional<ScheduledMessage>> ScheduledSendEngine::_claim(Core &c
 {
     const QDateTime now = core.clock();
     std::optional<ScheduledMessage> claimed;
-    ComposeProStore::ScheduledChange change = [&claimed, id, now](QList<ScheduledMessage> messages) {
+    ComposeProStore::ScheduledChange change = [&claimed, &core, id, now](QList<ScheduledMessage> messages) {
         for (ScheduledMessage &message : messages) {
-            // Cancelled, rescheduled or held since the pass looked: left alone.
-            if (message.id != id || !message.isDueAt(now))
+            // Cancelled, rescheduled, held or opened for editing since the pass looked: left alone.
+            if (message.id != id || !message.isDueAt(now) || core.editing.contains(id))
                 continue;
             message.sendingSince = now;
             claimed = message;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -18,6 +19,13 @@
 
 class SecureStore;
 class SmtpMailService;
+
+// A scheduled message taken for editing, or why it could not be.
+struct ScheduledEditStart {
+    enum class Refusal { none, gone, beingSent };
+    std::optional<ScheduledMessage> message; // as stored, when taken
+    Refusal refusal = Refusal::none;
+};
 
 // Sends the scheduled messages when they fall due: a pass at start and then on every tick (60 s). The mail
 // session owns the one engine of the process; the mailbox starts and stops it.
@@ -34,7 +42,8 @@ class SmtpMailService;
 // sent twice; the price is that a message whose pass died before the server accepted it waits for the
 // user too.
 // A message whose send time cannot be read is never due (kept, needing attention). An account that is no
-// longer signed in is a failure like any other.
+// longer signed in is a failure like any other. A message open in the compose screen for editing is held
+// by this process (beginEdit until endEdit) and never claimed meanwhile.
 class ScheduledSendEngine : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +79,12 @@ public:
     // After the last pass: how many stored messages need the user or keep failing.
     int issueCount() const { return m_core->issues; }
 
+    // Holds the stored message for editing: no pass claims it until endEdit. Refused when it is no longer
+    // stored (sent or cancelled) or a pass is sending it now. Errors of the secure store reach the caller.
+    QCoro::Task<ScheduledEditStart> beginEdit(QString id);
+    void endEdit(const QString &id) { m_core->editing.remove(id); }
+    bool isEditing(const QString &id) const { return m_core->editing.contains(id); }
+
     // The wait before the next attempt after `failures` failed ones.
     static std::chrono::minutes retryDelay(int failures);
     // The recipients of a field as typed: split at ",", ";" and line feeds (not inside a quoted name),
@@ -91,6 +106,7 @@ private:
         std::shared_ptr<SmtpMailService> smtp;
         AccountsProvider accounts;
         Clock clock;
+        QSet<QString> editing; // ids held by the compose screen
         bool running = false;
         bool disposed = false;
         int issues = 0;

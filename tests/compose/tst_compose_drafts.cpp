@@ -274,6 +274,35 @@ private slots:
             QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Saved in Drafts"));
     }
 
+    // A reply or forward closes at once as it opened (its prefilled fields are not the user's writing),
+    // and asks once something was typed.
+    void answerClosesAtOnceUntouched_data()
+    {
+        QTest::addColumn<ComposeMode>("mode");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("reply as opened") << ComposeMode::reply << false;
+        QTest::newRow("forward as opened") << ComposeMode::forward << false;
+        QTest::newRow("reply typed") << ComposeMode::reply << true;
+        QTest::newRow("forward typed") << ComposeMode::forward << true;
+    }
+    void answerClosesAtOnceUntouched()
+    {
+        QFETCH(ComposeMode, mode);
+        QFETCH(bool, typed);
+        QVERIFY(!f.demoMailbox.messages.isEmpty());
+        ComposeSetup s = f.setup(mode, f.demo());
+        s.source = f.demoMailbox.messages.first();
+        auto vm = f.open(s);
+        QVERIFY(!vm->subject().isEmpty());
+        if (typed)
+            vm->setBody(QStringLiteral("Faleminderit!"));
+        QSignalSpy asks(vm.get(), &ComposeViewModel::closeConfirmation);
+        QSignalSpy finished(vm.get(), &ComposeViewModel::finished);
+        vm->requestClose();
+        QCOMPARE(asks.size(), typed ? 1 : 0);
+        QCOMPARE(finished.size(), typed ? 0 : 1);
+    }
+
     // A draft is said to be saved only where it was stored; kept nowhere, the screen stays open with it.
     void failedSaveNeverReportedAsSaved_data()
     {

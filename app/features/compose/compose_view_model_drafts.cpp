@@ -103,8 +103,11 @@ void ComposeViewModel::requestClose()
         _finish(Outcome::closed, {});
         return;
     }
-    // Nothing typed, or exactly what the server's Drafts folder holds: nothing to lose.
-    if (!hasDraftContent() || (!m_changed && m_drafts->hasServerCopy() && !_ownsLocalDraft())) {
+    // Nothing typed, exactly what the server's Drafts folder holds, or a reply or forward as it opened
+    // (its prefilled fields are not the user's writing): nothing to lose.
+    const bool untouchedAnswer = !m_changed && m_setup.mode != ComposeMode::newMessage;
+    if (!hasDraftContent() || untouchedAnswer ||
+        (!m_changed && m_drafts->hasServerCopy() && !_ownsLocalDraft())) {
         _finish(Outcome::closed, {});
         return;
     }

@@ -8,6 +8,7 @@
 #include "mailbox/notifications/notification_ids.h"
 #include "mailbox/notifications/notification_manager.h"
 #include "mailbox/notifications/notification_markup.h"
+#include "mailbox/notifications/toast_content.h"
 #include "support/run_task.h"
 
 #include <QTest>
@@ -259,6 +260,47 @@ private slots:
         QFETCH(QString, plain);
         QCOMPARE(NotificationMarkup::escape(text), escaped);
         QCOMPARE(NotificationMarkup::plain(text), plain);
+    }
+
+    void windowsToastContent_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("xml");
+        const QString head =
+            QStringLiteral("<toast launch=\"%1\" activationType=\"foreground\"><visual>"
+                           "<binding template=\"ToastGeneric\"><text hint-maxLines=\"1\">%2</text>");
+        const QString tail =
+            QStringLiteral("</binding></visual><actions><action content=\"Open\" arguments=\"%1\" "
+                           "activationType=\"foreground\"/></actions></toast>");
+        QTest::newRow("plain") << "Ana"
+                               << "Takimi\nShihemi"
+                               << "a@b::inbox::1"
+                               << head.arg("a@b::inbox::1", "Ana") +
+                                      "<text>Takimi</text><text>Shihemi</text>" + tail.arg("a@b::inbox::1");
+        QTest::newRow("hostile") << "<x/> \"A\""
+                                 << "</text><image src='evil'/>"
+                                 << "k\"><a b=\"::1"
+                                 << head.arg("k&quot;&gt;&lt;a b=&quot;::1", "&lt;x/&gt; &quot;A&quot;") +
+                                        "<text>&lt;/text&gt;&lt;image src=&#39;evil&#39;/&gt;</text>" +
+                                        tail.arg("k&quot;&gt;&lt;a b=&quot;::1");
+        QTest::newRow("subject only") << "Ana"
+                                      << "Takimi"
+                                      << "p" << head.arg("p", "Ana") + "<text>Takimi</text>" + tail.arg("p");
+    }
+    void windowsToastContent()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, payload);
+        QFETCH(QString, xml);
+        DesktopNotification notification;
+        notification.title = title;
+        notification.body = body;
+        notification.payload = payload;
+        notification.openLabel = QStringLiteral("Open");
+        QCOMPARE(ToastContent::xml(notification), xml);
     }
 };
 

@@ -123,5 +123,7 @@ void DesktopMailNotifications::refreshPush(bool force)
 
 void DesktopMailNotifications::stop()
 {
+    // The opener belongs to the mailbox that started this; a click from now on opens nothing.
+    m_adapter.setOpenCallback({});
     m_push.dispose();
 }

@@ -13,8 +13,8 @@ struct NotificationIdentity {
     QString appUserModelId = QStringLiteral("Vontari.Mail");
     QString activatorClsid = QStringLiteral("{6E3B7C41-2F0A-4D8E-9B5C-7A1D3E2F4C60}");
     // The installed launcher entry (without ".desktop") and the icon of the theme (freedesktop).
-    QString desktopEntry = QStringLiteral("vontari-mail");
-    QString iconName = QStringLiteral("vontari-mail");
+    QString desktopEntry = QStringLiteral("com.vontari.Mail");
+    QString iconName = QStringLiteral("com.vontari.Mail");
 };
 
 // One notification to show. id is the caller's own stable number for the message (NotificationIds);

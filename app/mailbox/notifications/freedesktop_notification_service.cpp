@@ -5,6 +5,7 @@
 #include <QCoroDBus>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QFileInfo>
 #include <QVariantMap>
 
 namespace {
@@ -17,13 +18,15 @@ QString describeError(const QDBusMessage &reply)
 }
 } // namespace
 
+FreedesktopNotificationService::FreedesktopNotificationService(QObject *parent) : QObject(parent) {}
+
 FreedesktopNotificationService::FreedesktopNotificationService(QDBusConnection bus, QObject *parent)
     : QObject(parent), m_bus(std::move(bus))
 {}
 
 QCoro::Task<QDBusMessage> FreedesktopNotificationService::_call(QDBusMessage message)
 {
-    QDBusPendingCall pending = m_bus.asyncCall(message, callTimeoutMs);
+    QDBusPendingCall pending = m_bus->asyncCall(message, callTimeoutMs);
     const QDBusMessage reply = co_await pending;
     co_return reply;
 }
@@ -31,8 +34,16 @@ QCoro::Task<QDBusMessage> FreedesktopNotificationService::_call(QDBusMessage mes
 QCoro::Task<void> FreedesktopNotificationService::initialize(NotificationIdentity identity,
                                                              Response onResponse)
 {
-    if (!m_bus.isConnected()) {
-        const QString detail = QStringLiteral("no session bus: ") + m_bus.lastError().message();
+    if (!m_bus) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+            (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
+            throw NotificationServiceError(NotificationServiceError::Kind::unavailable,
+                                           QStringLiteral("no session bus"));
+        m_bus = QDBusConnection::sessionBus();
+    }
+    if (!m_bus->isConnected()) {
+        const QString detail = QStringLiteral("no session bus: ") + m_bus->lastError().message();
         throw NotificationServiceError(NotificationServiceError::Kind::unavailable, detail);
     }
     QDBusMessage request =
@@ -50,15 +61,15 @@ QCoro::Task<void> FreedesktopNotificationService::initialize(NotificationIdentit
         const QString service = QLatin1String(serviceName);
         const QString path = QLatin1String(objectPath);
         const QString iface = QLatin1String(interfaceName);
-        m_signalsConnected = m_bus.connect(service, path, iface, QStringLiteral("ActionInvoked"), this,
-                                           SLOT(onActionInvoked(uint, QString))) &&
-                             m_bus.connect(service, path, iface, QStringLiteral("NotificationClosed"), this,
-                                           SLOT(onNotificationClosed(uint, uint)));
-        m_bus.connect(service, path, iface, QStringLiteral("ActivationToken"), this,
-                      SLOT(onActivationToken(uint, QString)));
+        m_signalsConnected = m_bus->connect(service, path, iface, QStringLiteral("ActionInvoked"), this,
+                                            SLOT(onActionInvoked(uint, QString))) &&
+                             m_bus->connect(service, path, iface, QStringLiteral("NotificationClosed"), this,
+                                            SLOT(onNotificationClosed(uint, uint)));
+        m_bus->connect(service, path, iface, QStringLiteral("ActivationToken"), this,
+                       SLOT(onActivationToken(uint, QString)));
         if (!m_signalsConnected) {
             const QString detail =
-                QStringLiteral("cannot listen to the service: ") + m_bus.lastError().message();
+                QStringLiteral("cannot listen to the service: ") + m_bus->lastError().message();
             throw NotificationServiceError(NotificationServiceError::Kind::unavailable, detail);
         }
     }

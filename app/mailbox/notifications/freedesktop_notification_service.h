@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 // Desktop notifications on Linux: the freedesktop.org notification service ("org.freedesktop.Notifications")
 // on the session bus, through Qt D-Bus. Initialising asks the server for its capabilities (so a missing
 // server is an error there); a notification carries the application's name, icon and launcher entry, the
@@ -21,8 +23,10 @@ public:
     static constexpr const char *objectPath = "/org/freedesktop/Notifications";
     static constexpr int callTimeoutMs = 10000;
 
-    explicit FreedesktopNotificationService(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                            QObject *parent = nullptr);
+    // The session bus of the user, taken when initialising: without a bus address and without the
+    // runtime folder's bus socket there is none (so nothing starts a bus of its own).
+    explicit FreedesktopNotificationService(QObject *parent = nullptr);
+    FreedesktopNotificationService(QDBusConnection bus, QObject *parent = nullptr);
 
     QCoro::Task<void> initialize(NotificationIdentity identity, Response onResponse) override;
     QCoro::Task<NotificationLaunch> launchDetails() override;
@@ -42,7 +46,7 @@ private:
     QCoro::Task<QDBusMessage> _call(QDBusMessage message);
     void _forget(uint serverId);
 
-    QDBusConnection m_bus;
+    std::optional<QDBusConnection> m_bus;
     NotificationIdentity m_identity;
     Response m_onResponse;
     QStringList m_capabilities;

@@ -29,7 +29,8 @@ public:
     virtual void updateBadge(int totalUnread) = 0;
     // The push registration is renewed: on resume, and forced when the accounts or the language changed.
     virtual void refreshPush(bool force) { (void)force; }
-    // The mailbox screen goes: push subscriptions end (shown notifications stay).
+    // The mailbox screen goes: a click opens nothing any more and push subscriptions end (shown
+    // notifications stay).
     virtual void stop() {}
 };
 

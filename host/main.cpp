@@ -22,6 +22,8 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
+    // The launcher entry the desktop matches the window and its notifications with (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vontari.Mail"));
     // Closing the window keeps the program in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 

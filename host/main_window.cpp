@@ -12,7 +12,8 @@
 
 MainWindow::MainWindow(TrayPresence &tray, bool startMinimized, bool albanian, QObject *parent)
     : QObject(parent), m_tray(tray),
-      m_channel(HostDesktopChannel::Actions{[this] { show(); }, [this](bool value) { setAlbanian(value); }}),
+      m_channel(HostDesktopChannel::Actions{[this] { show(); }, [this](bool value) { setAlbanian(value); },
+                                            [this](int unread) { setUnreadCount(unread); }}),
       m_startMinimized(startMinimized), m_albanian(albanian)
 {
     m_view.setTitle(QStringLiteral("Vontari Mail"));
@@ -91,7 +92,15 @@ void MainWindow::quit()
 void MainWindow::setAlbanian(bool albanian)
 {
     m_albanian = albanian;
-    m_tray.setTexts(TrayTexts::forLanguage(albanian));
+    m_tray.setTexts(TrayTexts::forLanguage(albanian, m_unread));
+}
+
+void MainWindow::setUnreadCount(int unread)
+{
+    if (m_unread == unread)
+        return;
+    m_unread = unread;
+    m_tray.setTexts(TrayTexts::forLanguage(m_albanian, m_unread));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

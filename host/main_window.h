@@ -29,6 +29,7 @@ public:
     DesktopChannel *channel() { return &m_channel; }
 
     bool isAlbanian() const { return m_albanian; }
+    int unreadCount() const { return m_unread; }
     bool shownOnce() const { return m_shownOnce; }
     bool balloonShown() const { return m_balloonShown; }
 
@@ -38,6 +39,8 @@ public slots:
     // Ends the run: removes the tray icon, closes the window and emits finished().
     void quit();
     void setAlbanian(bool albanian);
+    // The tray's tooltip shows this number of unread emails (none for 0).
+    void setUnreadCount(int unread);
 
 signals:
     void finished();
@@ -54,6 +57,7 @@ private:
     HostDesktopChannel m_channel;
     bool m_startMinimized = false;
     bool m_albanian = false;
+    int m_unread = 0;
     bool m_shownOnce = false;
     bool m_quitting = false;
     bool m_balloonShown = false;

@@ -7,10 +7,15 @@ QString pick(bool albanian, const char *english, const char *albanianText)
 }
 } // namespace
 
-TrayTexts TrayTexts::forLanguage(bool albanian)
+TrayTexts TrayTexts::forLanguage(bool albanian, int unread)
 {
     TrayTexts texts;
     texts.tooltip = QStringLiteral("Vontari Mail");
+    if (unread == 1)
+        texts.tooltip += pick(albanian, " – 1 unread email", " – 1 email i palexuar");
+    else if (unread > 1)
+        texts.tooltip += QStringLiteral(" – ") + QString::number(unread) +
+                         pick(albanian, " unread emails", " email-e të palexuara");
     texts.openItem = pick(albanian, "Open Vontari Mail", "Hap Vontari Mail");
     texts.quitItem = pick(albanian, "Quit Vontari Mail", "Dil nga Vontari Mail");
     texts.balloonTitle =

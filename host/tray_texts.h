@@ -3,7 +3,7 @@
 #include <QString>
 
 // The texts of the tray icon, its menu and the "still running" balloon, in the host's language.
-// The tooltip reads the same in both languages.
+// The tooltip is the program's name, followed by the number of unread emails when there are any.
 struct TrayTexts {
     static constexpr int kBalloonTitleLimit = 64;
     static constexpr int kBalloonTextLimit = 256;
@@ -14,7 +14,7 @@ struct TrayTexts {
     QString balloonTitle; // at most kBalloonTitleLimit characters
     QString balloonText;  // at most kBalloonTextLimit characters
 
-    static TrayTexts forLanguage(bool albanian);
+    static TrayTexts forLanguage(bool albanian, int unread = 0);
 
     bool operator==(const TrayTexts &) const = default;
 };

@@ -94,6 +94,8 @@ public:
     bool isDisposed() const { return m_disposed; }
     // The app entered (true) or left (false) the foreground.
     void setForeground(bool foreground);
+    // The user switched the language: the push registration is renewed.
+    void languageChanged();
     bool isForeground() const { return m_foreground; }
 
     // ---- state -----------------------------------------------------------------------------------------

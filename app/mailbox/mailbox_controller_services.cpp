@@ -96,7 +96,14 @@ void MailboxController::setForeground(bool foreground)
     if (realtimeCoordinator())
         UncaughtErrors::runDetached(_requestImmediateSync());
     m_signatures->resumed();
+    m_notifications->refreshPush(false);
     _updateAppBadge();
+}
+
+void MailboxController::languageChanged()
+{
+    if (!m_disposed)
+        m_notifications->refreshPush(true);
 }
 
 QCoro::Task<void> MailboxController::_keepOnlyAccounts(QStringList addresses)
@@ -165,8 +172,10 @@ void MailboxController::_configureSignatureSync()
 void MailboxController::_initializeNotifications()
 {
     // The notification manager, with openMessageByKey as tap callback, and server push.
-    m_notifications->start(
-        [this](const QString &key) { UncaughtErrors::runDetached(openMessageByKey(key)); });
+    m_notifications->start([this, alive = m_alive](const QString &key) {
+        if (*alive && !m_disposed)
+            UncaughtErrors::runDetached(openMessageByKey(key));
+    });
 }
 
 void MailboxController::_startPushCoordinator()
@@ -236,6 +245,7 @@ QCoro::Task<void> MailboxController::accountsAdded()
     if (!*alive || m_disposed)
         co_return;
     const QList<StoredAccount> accounts = m_mail.accounts();
+    m_notifications->refreshPush(true);
     _forgetRemovedAccounts(accounts);
     m_accounts = accounts;
     emit accountsChanged();
@@ -267,6 +277,7 @@ QCoro::Task<void> MailboxController::reloadAccountsAfterSettings()
     if (!*alive || m_disposed)
         co_return;
     const QList<StoredAccount> accounts = m_mail.accounts();
+    m_notifications->refreshPush(true);
     QSet<QString> blocked = co_await m_session.readBlockedSenders();
     if (!*alive || m_disposed)
         co_return;
@@ -306,6 +317,8 @@ QCoro::Task<void> MailboxController::reloadPreferences()
         co_return;
     _applyScreenPreferences(*preferences);
     emit preferencesChanged();
+    // The badge preference may have changed.
+    _updateAppBadge();
 }
 
 QCoro::Task<std::optional<MailboxController::ScreenPreferences>> MailboxController::_readScreenPreferences()

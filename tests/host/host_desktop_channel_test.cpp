@@ -67,6 +67,31 @@ private slots:
         QCOMPARE(showCount, shows);
     }
 
+    void unreadCount_data()
+    {
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<int>("expected"); // -1: not passed on
+
+        QTest::newRow("int") << QVariant(7) << 7;
+        QTest::newRow("zero") << QVariant(0) << 0;
+        QTest::newRow("negative is zero") << QVariant(-4) << 0;
+        QTest::newRow("long long") << QVariant(qlonglong(12)) << 12;
+        QTest::newRow("huge is capped") << QVariant(qulonglong(1) << 40) << INT_MAX;
+        QTest::newRow("string ignored") << QVariant(QStringLiteral("5")) << -1;
+        QTest::newRow("null ignored") << QVariant() << -1;
+        QTest::newRow("double ignored") << QVariant(2.5) << -1;
+    }
+    void unreadCount()
+    {
+        QFETCH(QVariant, argument);
+        QFETCH(int, expected);
+        int received = -1;
+        HostDesktopChannel channel({{}, {}, [&](int unread) { received = unread; }});
+        const DesktopChannelReply answer = channel.call(QStringLiteral("setUnreadCount"), argument);
+        QCOMPARE(answer.kind, DesktopChannelReply::Kind::Success);
+        QCOMPARE(received, expected);
+    }
+
     void channelName()
     {
         QCOMPARE(QLatin1String(DesktopChannel::kName), QLatin1String("vontari_mail/desktop"));

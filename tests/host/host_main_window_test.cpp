@@ -73,6 +73,20 @@ private slots:
         QVERIFY(window.balloonShown());
     }
 
+    void trayTooltipFollowsTheUnreadCountAndLanguage()
+    {
+        RecordingTray tray;
+        MainWindow window(tray, false, false);
+        QCOMPARE(window.channel()->call(QStringLiteral("setUnreadCount"), 3).kind,
+                 DesktopChannelReply::Kind::Success);
+        QCOMPARE(tray.texts.tooltip, QStringLiteral("Vontari Mail – 3 unread emails"));
+        window.channel()->call(QStringLiteral("setLanguage"), QStringLiteral("sq"));
+        QCOMPARE(tray.texts.tooltip, QStringLiteral("Vontari Mail – 3 email-e të palexuara"));
+        window.channel()->call(QStringLiteral("setUnreadCount"), 0);
+        QCOMPARE(tray.texts.tooltip, QStringLiteral("Vontari Mail"));
+        QCOMPARE(tray.texts.openItem, QStringLiteral("Hap Vontari Mail"));
+    }
+
     void balloonFollowsTheChannelLanguage()
     {
         RecordingTray tray;

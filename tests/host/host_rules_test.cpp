@@ -191,6 +191,30 @@ private slots:
         QVERIFY(texts.balloonText.size() <= TrayTexts::kBalloonTextLimit);
     }
 
+    void trayTooltipCountsUnread_data()
+    {
+        QTest::addColumn<bool>("albanian");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("none") << false << 0 << QStringLiteral("Vontari Mail");
+        QTest::newRow("negative shows none") << true << -3 << QStringLiteral("Vontari Mail");
+        QTest::newRow("one") << false << 1 << QStringLiteral("Vontari Mail – 1 unread email");
+        QTest::newRow("one sq") << true << 1 << QStringLiteral("Vontari Mail – 1 email i palexuar");
+        QTest::newRow("many") << false << 42 << QStringLiteral("Vontari Mail – 42 unread emails");
+        QTest::newRow("many sq") << true << 1200
+                                 << QStringLiteral("Vontari Mail – 1200 email-e të palexuara");
+    }
+    void trayTooltipCountsUnread()
+    {
+        QFETCH(bool, albanian);
+        QFETCH(int, unread);
+        QFETCH(QString, tooltip);
+        const TrayTexts texts = TrayTexts::forLanguage(albanian, unread);
+        QCOMPARE(texts.tooltip, tooltip);
+        // The menu and balloon do not change with the count.
+        QCOMPARE(texts.openItem, TrayTexts::forLanguage(albanian).openItem);
+    }
+
     void limitedTextCuts_data()
     {
         QTest::addColumn<QString>("text");

@@ -12,6 +12,7 @@
 #include "mailbox/compose/scheduled_send_engine.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/mailbox_failure_text.h"
+#include "mailbox/notifications/platform_notification_service.h"
 #include "mailbox/presentation/account_color.h"
 #include "mailbox/presentation/folder_icon.h"
 #include "mailbox/presentation/home_layout.h"
@@ -83,6 +84,8 @@ void MailHomeViewModel::releaseController()
         return;
     m_controller->disconnect(this);
     m_controller->dispose();
+    if (m_notifications)
+        m_notifications->stop();
     // Its work still under way finds it gone when it resumes; the session it worked on stays.
     m_controller.reset();
 }
@@ -146,6 +149,13 @@ void MailHomeViewModel::start()
     if (!m_composeHooks)
         m_composeHooks = std::make_unique<ScheduledSendHooks>([this] { return m_session.data(); });
     m_controller->setComposeHooks(m_composeHooks.get());
+    if (!m_notifications) {
+        DesktopMailNotifications::Parts parts;
+        parts.service = makePlatformNotificationService();
+        parts.apiBaseUrl = api->baseUrl();
+        m_notifications = std::make_unique<DesktopMailNotifications>(m_app->sessionStore(), std::move(parts));
+    }
+    m_controller->setNotificationSink(m_notifications.get());
     if (ScheduledSendEngine *scheduled = mail->scheduledSend())
         connect(scheduled, &ScheduledSendEngine::passFinished, this,
                 &MailHomeViewModel::scheduledIssuesChanged, Qt::UniqueConnection);
@@ -382,6 +392,8 @@ void MailHomeViewModel::setAlbanian(bool albanian)
     if (m_albanian == albanian)
         return;
     m_albanian = albanian;
+    if (m_controller)
+        m_controller->languageChanged();
     rebuildRows();
     emit changed();
 }

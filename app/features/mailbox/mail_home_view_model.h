@@ -5,6 +5,7 @@
 #include "features/reading/reading_pane_model.h"
 #include "features/shell/vontari_mail_app.h"
 #include "mailbox/compose/scheduled_send_hooks.h"
+#include "mailbox/notifications/desktop_mail_notifications.h"
 #include "mailbox/session/mail_session.h"
 #include "mailbox/signatures/signature_sync_hooks.h"
 #include "mailbox/unified_mail_item.h"
@@ -229,6 +230,9 @@ private:
     std::unique_ptr<SignatureSyncHooks> m_signatureHooks;
     // Joins the controller's compose seam (the session's scheduled-send engine); outlives the controller.
     std::unique_ptr<ScheduledSendHooks> m_composeHooks;
+    // Joins the controller's notification seam (desktop notifications, push, the tray's unread number);
+    // lives as long as the screen, so a message is announced once per run.
+    std::unique_ptr<DesktopMailNotifications> m_notifications;
     std::unique_ptr<MailboxController> m_controller;
     bool m_loggedOut = false;
     double m_sidebarWidth;

@@ -10,6 +10,7 @@
 namespace {
 DesktopChannel *g_channel = nullptr;
 std::optional<QString> g_lastLanguageSent;
+std::optional<int> g_lastUnreadSent;
 
 void callHost(const QString &method, const QVariant &argument)
 {
@@ -31,6 +32,7 @@ void DesktopBridge::attach(DesktopChannel *channel)
 void DesktopBridge::reset()
 {
     g_lastLanguageSent.reset();
+    g_lastUnreadSent.reset();
 }
 
 QCoro::Task<void> DesktopBridge::setLanguage(QString code)
@@ -46,6 +48,15 @@ QCoro::Task<void> DesktopBridge::showWindow()
 {
     callHost(QStringLiteral("showWindow"), QVariant());
     co_return;
+}
+
+void DesktopBridge::setUnreadCount(int unread)
+{
+    unread = qMax(0, unread);
+    if (g_lastUnreadSent == unread)
+        return;
+    g_lastUnreadSent = unread;
+    callHost(QStringLiteral("setUnreadCount"), unread);
 }
 
 QCoro::Task<void> bringAppWindowToFront(QWindow *window)

@@ -16,6 +16,9 @@ public:
     // so a failed send is not repeated for the same code.
     static QCoro::Task<void> setLanguage(QString code);
     static QCoro::Task<void> showWindow();
+    // Tells the host how many messages are unread (its tray tooltip shows the number; 0 shows none),
+    // unless that is the last number sent.
+    static void setUnreadCount(int unread);
 
     // Forgets the last language sent (for a fresh harness).
     static void reset();

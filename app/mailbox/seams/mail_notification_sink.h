@@ -8,9 +8,9 @@
 #include <functional>
 
 // Where new-mail notifications leave the mailbox: the desktop notifications, their taps, server push and the
-// badge. The notification manager and the push coordinator join here as one class implementing it; until
-// then NoMailNotifications keeps the calls in their places and does nothing (the history is still kept by
-// the mailbox).
+// badge. DesktopMailNotifications (mailbox/notifications) joins the notification manager and the push
+// coordinator here; NoMailNotifications keeps the calls in their places and does nothing (the history is
+// still kept by the mailbox).
 class MailNotificationSink {
 public:
     // A notification tap or push open: the message key ("address::inbox::UID") to open.
@@ -27,6 +27,11 @@ public:
     virtual void dismiss(const QStringList &messageKeys) = 0;
     // The total unread count changed or the app came back to the foreground.
     virtual void updateBadge(int totalUnread) = 0;
+    // The push registration is renewed: on resume, and forced when the accounts or the language changed.
+    virtual void refreshPush(bool force) { (void)force; }
+    // The mailbox screen goes: a click opens nothing any more and push subscriptions end (shown
+    // notifications stay).
+    virtual void stop() {}
 };
 
 class NoMailNotifications : public MailNotificationSink {

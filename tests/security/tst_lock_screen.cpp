@@ -109,6 +109,12 @@ struct Harness {
         QTRY_VERIFY(!app->loading());
     }
     QQuickItem *find(const QString &name) const { return findVisible(window.contentItem(), name); }
+    // Whether the popup of that name (a QObject, not an item) is open.
+    bool popupOpen(const QString &name) const
+    {
+        QObject *popup = root ? root->findChild<QObject *>(name) : nullptr;
+        return popup && popup->property("visible").toBool();
+    }
     QString text(const QString &name) const
     {
         QQuickItem *item = find(name);
@@ -226,7 +232,7 @@ private slots:
         h.start();
         QSignalSpy signOut(h.app.get(), &VontariMailApp::signOutAllRequested);
         QVERIFY(h.click(QStringLiteral("appLockForgot")));
-        QTRY_VERIFY(h.find(QStringLiteral("forgotPinDialog")));
+        QTRY_VERIFY(h.popupOpen(QStringLiteral("forgotPinDialog")));
         h.shoot(QStringLiteral("lock_forgot"));
         QVERIFY(h.click(QStringLiteral("forgotPinConfirm")));
         QTRY_COMPARE(signOut.count(), 1);
@@ -267,7 +273,7 @@ private slots:
 
         // On: a new PIN twice; mismatches and malformed PINs are refused in the dialog.
         QVERIFY(h.click(QStringLiteral("securityPinSwitch")));
-        QTRY_VERIFY(h.find(QStringLiteral("pinDialog")));
+        QTRY_VERIFY(h.popupOpen(QStringLiteral("pinDialog")));
         QVERIFY(h.type(QStringLiteral("pinDialogPin"), QStringLiteral("123")));
         QVERIFY(h.click(QStringLiteral("pinDialogSave")));
         QTRY_COMPARE(h.text(QStringLiteral("pinDialogPinError")),
@@ -296,7 +302,7 @@ private slots:
 
         // Off: the current PIN is asked; a wrong one leaves the switch on.
         QVERIFY(h.click(QStringLiteral("securityPinSwitch")));
-        QTRY_VERIFY(h.find(QStringLiteral("pinDialog")));
+        QTRY_VERIFY(h.popupOpen(QStringLiteral("pinDialog")));
         QVERIFY(!h.find(QStringLiteral("pinDialogConfirm")));
         QVERIFY(h.type(QStringLiteral("pinDialogPin"), QStringLiteral("9999")));
         QVERIFY(h.click(QStringLiteral("pinDialogSave")));
@@ -304,7 +310,7 @@ private slots:
         QTRY_COMPARE(h.text(QStringLiteral("snackText")), h.tr("Incorrect PIN.", "PIN i pasaktë."));
         QVERIFY(model->pinEnabled());
         QVERIFY(h.click(QStringLiteral("securityPinSwitch")));
-        QTRY_VERIFY(h.find(QStringLiteral("pinDialog")));
+        QTRY_VERIFY(h.popupOpen(QStringLiteral("pinDialog")));
         QVERIFY(h.type(QStringLiteral("pinDialogPin"), QStringLiteral("4711")));
         QVERIFY(h.click(QStringLiteral("pinDialogSave")));
         QVERIFY(settled.wait(30000));

@@ -10,6 +10,7 @@
 #include "foundation/desktop/desktop_bridge.h"
 #include "foundation/log.h"
 #include "foundation/platform_secure_store.h"
+#include "foundation/telemetry/app_telemetry.h"
 #include "foundation/uncaught_errors.h"
 
 #include <QCoroTask>
@@ -57,8 +58,15 @@ void trustExtraCertificates(const QString &pemFile)
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
-// Telemetry and its 300-second heartbeat start here once the telemetry service exists.
-void startTelemetry(AppServices &) {}
+// Telemetry: the kept queue, the start event, the error reporter and the 300-second heartbeat. It starts
+// without holding up the root screen; until the provider's settings are known it follows the kept ones.
+AppTelemetry *startTelemetry(AppServices &services, const RemoteAppSettings &settings)
+{
+    auto *telemetry = new AppTelemetry(services.config(), services.sessionStore(), &services);
+    telemetry->setRemoteAllowed(settings.analyticsEnabled);
+    telemetry->start();
+    return telemetry;
+}
 
 // QML errors reach the console in the engine's own form; errors escaping detached work go through
 // UncaughtErrors (see runDetached).
@@ -85,7 +93,6 @@ QCoro::Task<void> startApplication(AppEntryContext context)
     const AppConfig config = AppConfig::fromEnvironment();
     trustExtraCertificates(config.extraCaCerts);
     auto *services = new AppServices(config, makePlatformSecureStore(), &engine);
-    startTelemetry(*services);
     installErrorHandlers(engine);
 
     auto accountsReady = services->accountEngine().initialize();
@@ -93,6 +100,7 @@ QCoro::Task<void> startApplication(AppEntryContext context)
     // fetches fresh ones right after); on a first start this waits for the settings request.
     const RemoteAppSettings settings = co_await startupAppSettings(services->apiClient());
     window.setTitle(settings.appTitle);
+    AppTelemetry *telemetry = startTelemetry(*services, settings);
     try {
         co_await std::move(accountsReady);
     } catch (const std::exception &error) {
@@ -111,6 +119,12 @@ QCoro::Task<void> startApplication(AppEntryContext context)
     // The window title follows the provider's title as settings refresh.
     QObject::connect(app, &VontariMailApp::changed, &window,
                      [app, &window] { window.setTitle(app->appTitle()); });
+    // The provider can turn usage reports off for everyone; the user's own switch is read before each
+    // upload, and at once when the settings screen says it changed.
+    QObject::connect(app, &VontariMailApp::changed, telemetry,
+                     [app, telemetry] { telemetry->setRemoteAllowed(app->settings().analyticsEnabled); });
+    QObject::connect(app, &VontariMailApp::privacyPreferencesChanged, telemetry,
+                     &AppTelemetry::privacyChanged);
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, app,
                      &VontariMailApp::didChangeAppLifecycleState);
     if (!mountRootScreen(engine, window, *app))

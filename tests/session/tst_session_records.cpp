@@ -168,6 +168,12 @@ private Q_SLOTS:
             PrivacyPreferences());
         QCOMPARE(p.copyWith(std::nullopt, false).blockTrackingPixels, false);
         QCOMPARE(PrivacyPreferences::fromJson(p.toJson()), p);
+        // Usage reports: on unless turned off; written back as the user chose.
+        QVERIFY(p.shareUsageData);
+        const auto optedOut = PrivacyPreferences::fromJson(parse(R"({"share_usage_data":false})"));
+        QVERIFY(!optedOut.shareUsageData && optedOut.confirmExternalLinks);
+        QCOMPARE(PrivacyPreferences::fromJson(optedOut.toJson()), optedOut);
+        QCOMPARE(PrivacyPreferences::fromJson(parse(R"({"share_usage_data":"no"})")), PrivacyPreferences());
     }
 
     void securityPreferences_data()

@@ -5,6 +5,7 @@
 #include "foundation/desktop/desktop_bridge.h"
 #include "foundation/desktop/desktop_channel.h"
 #include "foundation/localization.h"
+#include "foundation/security/local_security_service.h"
 #include "foundation/session_store.h"
 #include "foundation/storage/account_mirror.h"
 #include "main.h"
@@ -133,6 +134,7 @@ private slots:
             security.pinEnabled = true;
             security.lockOnStartup = true;
             TestTask::run(h.store.saveSecurityPreferences(security));
+            TestTask::run(h.store.saveSecurityPinHash(LocalSecurityService::_hash(QStringLiteral("1234"))));
             h.startAndWait();
             QCOMPARE(h.app->gate(), QStringLiteral("appLock"));
             h.app->unlock();
@@ -321,6 +323,7 @@ private slots:
         security.autoLockMinutes = autoLockMinutes;
         security.lockWhenBackgrounded = lockWhenBackgrounded;
         TestTask::run(h.store.saveSecurityPreferences(security));
+        TestTask::run(h.store.saveSecurityPinHash(LocalSecurityService::_hash(QStringLiteral("1234"))));
         QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
         h.app->setClock({[&now] { return now; }});
         h.startAndWait();

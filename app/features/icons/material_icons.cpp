@@ -84,6 +84,12 @@ constexpr MaterialIcons::Icon icons[] = {
     {"cloudDone", 0xe2bf},   // cloud_done
     {"cloudUpload", 0xe2c3}, // cloud_upload
     {"dropFiles", 0xe2c6},   // file_upload
+    // App lock and security settings
+    {"lock", 0xe897},       // lock
+    {"dialpad", 0xe0bc},    // dialpad
+    {"security", 0xe32a},   // security
+    {"key", 0xe0da},        // vpn_key
+    {"previewOff", 0xe8f5}, // visibility_off
 };
 
 } // namespace

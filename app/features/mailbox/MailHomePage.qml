@@ -185,6 +185,11 @@ FocusScope {
         id: signOutDialog
         onConfirmed: model.logoutAll()
     }
+    // The lock screen's forgotten PIN signs out of every account from here.
+    Connections {
+        target: page.app
+        function onSignOutAllRequested() { model.logoutAll() }
+    }
 
     // A new dialog for every opening: it starts empty, and goes with what was typed once it is done.
     Loader {

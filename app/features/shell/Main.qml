@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vontari
 
-// The root screen: an optional update bar above the one screen the gate chose.
+// The root screen: an optional update bar above the one screen the gate chose, and the app lock above
+// everything (the mailbox and every screen and dialog opened over it stay as they were below it).
 Item {
     id: root
     objectName: "root"
@@ -51,6 +53,8 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             property string gate: root.app.gate
+            // Nothing of the mailbox is drawn while the lock covers it.
+            visible: gate !== "appLock"
             sourceComponent: {
                 switch (gate) {
                 case "splash": return splash
@@ -58,9 +62,37 @@ Item {
                 case "updateRequired": return updateRequired
                 case "signIn": return signIn
                 case "mailbox": return mailbox
+                case "appLock": return mailbox
                 default: return placeholder
                 }
             }
+        }
+    }
+
+    // Above every popup of the screens below: modal, so no click, key or shortcut reaches them.
+    Popup {
+        id: appLock
+        objectName: "appLock"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        z: 1000
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        padding: 0
+        enter: Transition {}
+        exit: Transition {}
+        visible: root.app.gate === "appLock"
+        background: Rectangle { color: Theme.background }
+        Overlay.modal: Rectangle { color: Theme.background }
+        contentItem: Loader {
+            objectName: "appLockLoader"
+            active: appLock.visible
+            focus: true
+            sourceComponent: AppLockPage { app: root.app }
         }
     }
 

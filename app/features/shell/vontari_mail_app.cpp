@@ -7,6 +7,8 @@
 #include "foundation/app_version.h"
 #include "foundation/desktop/desktop_bridge.h"
 #include "foundation/localization.h"
+#include "foundation/log.h"
+#include "foundation/security/local_security_service.h"
 #include "foundation/session_store.h"
 #include "foundation/uncaught_errors.h"
 #include "mailbox/session/mail_session_host.h"
@@ -21,7 +23,8 @@ constexpr int kRefreshIntervalMs = 60 * 1000;
 VontariMailApp::VontariMailApp(SessionStore &store, AppSettingsSource &api, AccountEngine &accounts,
                                QString systemLanguage, QObject *parent)
     : QObject(parent), m_store(store), m_api(api), m_accounts(accounts),
-      m_systemLanguage(std::move(systemLanguage))
+      m_systemLanguage(std::move(systemLanguage)),
+      m_localSecurity(std::make_unique<LocalSecurityService>(store, [this] { return m_clock.now(); }))
 {
     m_refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this,
@@ -104,7 +107,8 @@ QCoro::Task<void> VontariMailApp::restoreState()
     auto settingsTask = startupAppSettings(m_api);
     auto languageTask = m_store.readLanguageCode();
     auto themeTask = m_store.readThemePreference();
-    auto securityTask = m_store.readSecurityPreferences();
+    // A PIN that is on without a usable hash is off: the lock never keeps anyone out for want of one.
+    auto securityTask = m_localSecurity->readPreferences();
     RemoteAppSettings settings = co_await std::move(settingsTask);
     std::optional<QString> language = co_await std::move(languageTask);
     AppThemePreference theme = co_await std::move(themeTask);
@@ -258,7 +262,7 @@ QCoro::Task<void> VontariMailApp::loggedIn()
 {
     auto alive = m_alive;
     co_await m_accounts.reload();
-    SecurityPreferences security = co_await m_store.readSecurityPreferences();
+    SecurityPreferences security = co_await m_localSecurity->readPreferences();
     if (!*alive)
         co_return;
     m_signedIn = true;
@@ -274,11 +278,43 @@ QCoro::Task<void> VontariMailApp::loggedOut()
     if (!*alive)
         co_return;
     m_signedIn = m_accounts.hasAccounts();
+    if (!m_signedIn && m_forgettingPin) {
+        m_forgettingPin = false;
+        co_await m_localSecurity->removePin();
+        if (!*alive)
+            co_return;
+        m_security = m_security.copyWith(false);
+        m_locked = false;
+    }
     rebuild();
 }
 
 void VontariMailApp::unlock()
 {
     m_locked = false;
+    m_backgroundedAt.reset();
     rebuild();
+}
+
+void VontariMailApp::setSecurityPreferences(const SecurityPreferences &preferences)
+{
+    m_security = preferences;
+    if (!m_security.pinEnabled)
+        m_locked = false;
+    rebuild();
+}
+
+void VontariMailApp::forgetPin()
+{
+    UncaughtErrors::runDetached(_forgetPin());
+}
+
+QCoro::Task<void> VontariMailApp::_forgetPin()
+{
+    // The mailbox below the lock signs out of every account and empties the mail cache; the PIN goes once
+    // no account is left (loggedOut), so that it never opens the lock while an account is still there.
+    m_forgettingPin = true;
+    logLine("vontari.security", QStringLiteral("forgotten PIN: signing out of every account"));
+    emit signOutAllRequested();
+    co_return;
 }

@@ -20,6 +20,7 @@
 
 class AccountEngine;
 class ApiClient;
+class LocalSecurityService;
 class AppSettingsSource;
 class MailSession;
 class MailSessionHost;
@@ -55,6 +56,8 @@ class VontariMailApp : public QObject {
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY changed)
     Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY changed)
     Q_PROPERTY(bool updateBarVisible READ updateBarVisible NOTIFY changed)
+    // The app lock covers everything while this is set (the mailbox stays loaded below it).
+    Q_PROPERTY(bool locked READ locked NOTIFY changed)
 
 public:
     struct Clock {
@@ -101,6 +104,10 @@ public:
     bool signedIn() const { return m_signedIn; }
     bool locked() const { return m_locked; }
     const SecurityPreferences &security() const { return m_security; }
+    // The app PIN over the session store (on the app's clock).
+    LocalSecurityService &localSecurity() { return *m_localSecurity; }
+    // The security settings screen's changes: the lock follows them at once.
+    void setSecurityPreferences(const SecurityPreferences &preferences);
     // What the sign-in screens need: the provisioning API client (the program's settings source; null
     // when the settings come from elsewhere) and the session store.
     ApiClient *apiClient() const;
@@ -127,6 +134,9 @@ public:
     // sign-in screen waits for it; it fails when the accounts or the lock settings cannot be read.
     QCoro::Task<void> loggedIn();
     Q_INVOKABLE void unlock();
+    // The lock screen's forgotten PIN: every account is signed out (by the mailbox below the lock, which
+    // also empties the mail cache), then the PIN removed; the user signs in again.
+    void forgetPin();
 
     // Replaces the settings and rebuilds (the refresh's way in; also handed to the mailbox screen).
     void applyRemoteSettings(const RemoteAppSettings &settings);
@@ -141,12 +151,17 @@ signals:
     void changed();
     // Asks the shell to open an address in the external browser.
     void openUrlRequested(const QString &url);
+    // Asks the mailbox screen to sign out of every account (the forgotten-PIN path).
+    void signOutAllRequested();
+    // The privacy preferences were saved (the settings screen): usage reports ask for consent again.
+    void privacyPreferencesChanged();
 
 private:
     QCoro::Task<void> restoreState();
     QCoro::Task<void> loggedOut();
     QCoro::Task<void> saveTheme(AppThemePreference preference);
     QCoro::Task<void> saveLanguage(std::optional<QString> code);
+    QCoro::Task<void> _forgetPin();
     void rebuild();
 
     SessionStore &m_store;
@@ -165,11 +180,13 @@ private:
     AppThemePreference m_theme = AppThemePreference::system;
     SecurityPreferences m_security;
     bool m_locked = false;
+    bool m_forgettingPin = false;
     std::optional<QDateTime> m_backgroundedAt;
     QTimer m_refreshTimer;
     bool m_refreshInProgress = false;
     std::optional<QString> m_dismissedUpdateVersion;
     RootTheme m_rootTheme;
     std::unique_ptr<SignatureSync> m_signatureSync;
+    std::unique_ptr<LocalSecurityService> m_localSecurity;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

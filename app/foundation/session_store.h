@@ -86,6 +86,8 @@ public:
     QCoro::Task<void> saveSignatureHtml(QString email, QString html);
     QCoro::Task<std::optional<QDateTime>> readSignatureUpdatedAt(QString email);
     QCoro::Task<void> saveSignatureUpdatedAt(QString email, QDateTime time);
+    // Removes the account's signature text, its HTML and its time of change.
+    QCoro::Task<void> clearSignature(QString email);
     QCoro::Task<std::optional<LocalComposeDraft>> readComposeDraft(QString email);
     QCoro::Task<void> saveComposeDraft(LocalComposeDraft draft);
     QCoro::Task<void> clearComposeDraft(QString email);

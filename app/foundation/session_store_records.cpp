@@ -357,6 +357,17 @@ QCoro::Task<void> SessionStore::saveSignatureUpdatedAt(QString email, QDateTime 
                            IsoDateTime::format(time.toUTC()));
 }
 
+QCoro::Task<void> SessionStore::clearSignature(QString email)
+{
+    // Named keys: string literal macros stay out of co_await expressions.
+    const QString key = signatureKey(email);
+    const QString htmlKey = key + QStringLiteral("_html");
+    const QString updatedKey = key + QStringLiteral("_updated");
+    co_await m_store.remove(key);
+    co_await m_store.remove(htmlKey);
+    co_await m_store.remove(updatedKey);
+}
+
 QCoro::Task<std::optional<LocalComposeDraft>> SessionStore::readComposeDraft(QString email)
 {
     const auto json = jsonOrNull(co_await _readOrNone(draftKey(email)));

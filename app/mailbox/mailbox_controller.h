@@ -236,6 +236,9 @@ public:
     // SettingsListener: the settings screen closed: swipe and privacy preferences, pinned keys and
     // notifications again.
     QCoro::Task<void> reloadPreferences() override;
+    // SettingsListener: the scheduler is replaced by one with the stored interval, or none when background
+    // sync is off.
+    QCoro::Task<void> reloadSyncPreferences() override;
     // Signs out of every account (the confirmation is the screen's), clears the cache, emits loggedOut.
     QCoro::Task<void> logoutAll();
 

@@ -321,6 +321,12 @@ QCoro::Task<void> MailboxController::reloadPreferences()
     _updateAppBadge();
 }
 
+QCoro::Task<void> MailboxController::reloadSyncPreferences()
+{
+    if (!m_disposed)
+        co_await _startBackgroundSync();
+}
+
 QCoro::Task<std::optional<MailboxController::ScreenPreferences>> MailboxController::_readScreenPreferences()
 {
     auto alive = m_alive;

@@ -26,6 +26,7 @@ FocusScope {
         onSnack: text => snackBar.show(text)
         onContactsRequested: contacts.active = true
         onScheduledRequested: scheduled.active = true
+        onSettingsRequested: settings.active = true
     }
 
     onWidthChanged: if (wide) model.fitPanes(width)
@@ -285,6 +286,25 @@ FocusScope {
         onLoaded: item.forceActiveFocus()
     }
 
+    // The settings over the whole mailbox, built while shown; what they change reaches the mailbox at once.
+    Loader {
+        id: settings
+        objectName: "settingsLoader"
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: SettingsPage {
+            app: page.app
+            onChangedSettings: what => model.settingsChanged(what)
+            onBack: Qt.callLater(() => {
+                settings.active = false
+                model.settingsChanged("preferences")
+                page.forceActiveFocus()
+            })
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
     // The compose screen over the whole mailbox, built while the view model holds one. The screen keeps
     // the view model it was built with until it goes.
     Loader {
@@ -322,6 +342,7 @@ FocusScope {
 
     HomeShortcuts {
         enabled: page.wide && page.activeFocus && !contacts.active && !scheduled.active && !compose.active
+                 && !settings.active
         vm: model
     }
 

@@ -32,7 +32,7 @@ class MailboxController;
 // Its start and state are in mail_home_view_model.cpp, rows, layout, sidebar and list gestures in
 // mail_home_view_model_list.cpp, actions and the screens it opens in mail_home_view_model_actions.cpp, the
 // address book's part in mail_home_view_model_contacts.cpp, the compose screens in
-// mail_home_view_model_compose.cpp.
+// mail_home_view_model_compose.cpp, what the settings screens report in mail_home_view_model_settings.cpp.
 class MailHomeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -163,7 +163,12 @@ public:
     Q_INVOKABLE void openSearch();
     // A new message (compose), from the account the list shows.
     Q_INVOKABLE void openCompose();
+    // Shows the settings screens over the mailbox (settingsRequested).
     Q_INVOKABLE void openSettings();
+    // A settings screen changed something the mailbox reads (mail_home_view_model_settings.cpp):
+    // "preferences" (swipe, privacy, notifications), "accounts" (an account removed or added, blocked
+    // senders) or "sync" (the synchronisation preferences).
+    Q_INVOKABLE void settingsChanged(const QString &what);
     // Shows the contacts screen over the mailbox (contactsRequested).
     Q_INVOKABLE void openContacts();
     // Shows the scheduled emails over the mailbox (scheduledRequested).
@@ -191,6 +196,8 @@ signals:
     void contactsRequested();
     // The sidebar's Scheduled: the screen shows the scheduled emails.
     void scheduledRequested();
+    // "Settings": the screen shows the settings over the mailbox.
+    void settingsRequested();
     void scheduledIssuesChanged();
     // A compose screen opened or closed.
     void composeChanged();

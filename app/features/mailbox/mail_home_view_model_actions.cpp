@@ -94,7 +94,7 @@ void MailHomeViewModel::openSearch()
 
 void MailHomeViewModel::openSettings()
 {
-    later();
+    emit settingsRequested();
 }
 
 void MailHomeViewModel::openContacts()

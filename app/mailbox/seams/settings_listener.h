@@ -2,8 +2,8 @@
 
 #include <QCoroTask>
 
-// What the settings screen tells the mailbox. MailboxController implements it; the settings screen will be
-// handed this interface instead of the whole mailbox.
+// What the settings screens tell the mailbox. MailboxController implements it; the settings screens reach it
+// through the mailbox screen's view model, never the whole mailbox.
 class SettingsListener {
 public:
     virtual ~SettingsListener() = default;
@@ -13,4 +13,6 @@ public:
     virtual QCoro::Task<void> reloadAccountsAfterSettings() = 0;
     // The settings screen closed: swipe and privacy preferences, pinned keys and notifications again.
     virtual QCoro::Task<void> reloadPreferences() = 0;
+    // The synchronisation preferences changed: background sync starts again with them (or stops).
+    virtual QCoro::Task<void> reloadSyncPreferences() = 0;
 };

@@ -26,6 +26,7 @@ FocusScope {
         onSnack: text => snackBar.show(text)
         onContactsRequested: contacts.active = true
         onScheduledRequested: scheduled.active = true
+        onSearchRequested: search.active = true
     }
 
     onWidthChanged: if (wide) model.fitPanes(width)
@@ -277,6 +278,23 @@ FocusScope {
         onLoaded: item.forceActiveFocus()
     }
 
+    // The search screen over the whole mailbox, built while shown: a new search each time it opens.
+    Loader {
+        id: search
+        objectName: "searchLoader"
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: SearchPage {
+            model: SearchViewModel { home: page.vm }
+            onBack: Qt.callLater(() => {
+                search.active = false
+                page.forceActiveFocus()
+            })
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
     // The compose screen over the whole mailbox, built while the view model holds one. The screen keeps
     // the view model it was built with until it goes.
     Loader {
@@ -308,6 +326,7 @@ FocusScope {
 
     HomeShortcuts {
         enabled: page.wide && page.activeFocus && !contacts.active && !scheduled.active && !compose.active
+                 && !search.active
         vm: model
     }
 

@@ -313,10 +313,10 @@ void TestSearchScreen::typingFindsCacheThenServerFailsAndRetries()
     QVERIFY(screen.click(QStringLiteral("searchRetry")));
     QTRY_COMPARE(screen.server.asked.size(), 2);
     screen.server.answer({serverItem()});
-    QTRY_VERIFY(!screen.find(QStringLiteral("searchFailure")));
-    QCOMPARE(screen.subjects(),
-             (QStringList{QStringLiteral("Fatura dhjetor"), QStringLiteral("Përshëndetje nga Tirana"),
-                          QStringLiteral("Përshëndetje nga serveri"), QStringLiteral("Raporti vjetor")}));
+    QTRY_COMPARE(screen.subjects(),
+                 (QStringList{QStringLiteral("Fatura dhjetor"), QStringLiteral("Përshëndetje nga Tirana"),
+                              QStringLiteral("Përshëndetje nga serveri"), QStringLiteral("Raporti vjetor")}));
+    QVERIFY(!screen.find(QStringLiteral("searchFailure")));
     // The typed term is highlighted, diacritics or not.
     QVERIFY(screen.model.rows()
                 .at(1)
@@ -326,7 +326,8 @@ void TestSearchScreen::typingFindsCacheThenServerFailsAndRetries()
                 .contains(QStringLiteral(">Përshëndetje</span> nga Tirana")));
     screen.shoot(albanian ? QStringLiteral("results-sq") : QStringLiteral("results-en"));
 
-    // Keyboard: Down twice moves to the second hit, Enter opens it and records the query.
+    // Keyboard, back in the field: Down twice moves to the second hit, Enter opens it and records the query.
+    screen.find(QStringLiteral("searchField"))->forceActiveFocus();
     QTest::keyClick(&screen.window, Qt::Key_Down);
     QTest::keyClick(&screen.window, Qt::Key_Down);
     QSignalSpy closed(&screen.model, &SearchViewModel::closeRequested);

@@ -215,6 +215,8 @@ public:
     QList<UnifiedMailItem> localSearchItems() const;
     // Searches the selectable folders of every account on the server; failing accounts give nothing.
     QCoro::Task<QList<UnifiedMailItem>> searchOnServers(QString text);
+    // The same, with the failure of each account that did not answer.
+    QCoro::Task<ServerSearchOutcome> searchAllServers(QString text);
     // Opens a message from a notification or push key ("address::inbox::UID"): the account's inbox is
     // shown and, when the message is not loaded yet, an immediate sync is asked for and the inbox looked
     // at again every 750 ms, at most 20 times. A key without a UID only opens the inbox.

@@ -26,6 +26,12 @@ QCoro::Task<QList<UnifiedMailItem>> MailboxController::searchOnServers(QString t
     co_return found;
 }
 
+QCoro::Task<ServerSearchOutcome> MailboxController::searchAllServers(QString text)
+{
+    ServerSearchOutcome outcome = co_await m_search.searchAllServers(std::move(text));
+    co_return outcome;
+}
+
 QCoro::Task<void> MailboxController::_wait(std::chrono::milliseconds delay)
 {
     QTimer timer;

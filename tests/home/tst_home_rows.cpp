@@ -169,7 +169,10 @@ private slots:
         QCOMPARE(vm.listWidth(), 0.48 * 1120);
         QCOMPARE(vm.sidebarWidth(), 286.0);
         QSignalSpy snacks(&vm, &MailHomeViewModel::snack);
+        QSignalSpy searches(&vm, &MailHomeViewModel::searchRequested);
         vm.openSearch();
+        QCOMPARE(searches.size(), 1);
+        vm.openSettings();
         vm.openMessageAction(QStringLiteral("reply")); // nothing while no message is open
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks.first().first().toString(), MailHomeViewModel::laterVersionText());

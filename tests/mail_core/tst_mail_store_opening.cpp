@@ -1,6 +1,6 @@
-// Opening the local mail store: files and folder, schema version 3 with its PRAGMAs, upgrades from
-// versions 1 and 2, the one-time legacy JSON import, and files that are damaged, foreign, newer or
-// cannot be written.
+// Opening the local mail store: files and folder, schema version 4 with its PRAGMAs, upgrades from
+// versions 1 and 2 (version 3's upgrade is in tests/search/tst_mail_search_index), the one-time legacy JSON
+// import, and files that are damaged, foreign, newer or cannot be written.
 
 #include "foundation/storage/iso_date_time.h"
 #include "log_capture.h"
@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,7 +58,7 @@ class MailStoreOpeningTest : public QObject {
 private slots:
     void init();
 
-    void createsSchemaVersion3WithPragmas();
+    void createsSchemaVersion4WithPragmas();
     void schemaMatchesTheStatements();
     void upgradesOldVersions_data();
     void upgradesOldVersions();
@@ -83,7 +84,7 @@ void MailStoreOpeningTest::init()
     QVERIFY(m_dir->isValid());
 }
 
-void MailStoreOpeningTest::createsSchemaVersion3WithPragmas()
+void MailStoreOpeningTest::createsSchemaVersion4WithPragmas()
 {
     auto store = createMailLocalStore(m_dir->path());
     TestTask::run(store->initialize());
@@ -91,14 +92,16 @@ void MailStoreOpeningTest::createsSchemaVersion3WithPragmas()
     QCOMPARE(store->files().database(), path);
     QVERIFY(QFile::exists(path));
     auto db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite);
-    QCOMPARE(db->userVersion(), 3);
+    QCOMPARE(db->userVersion(), 4);
     QCOMPARE(db->queryText("PRAGMA journal_mode"), QStringLiteral("wal"));
     // foreign_keys and synchronous hold per connection: the configuration every store connection runs.
     MailStoreSchema::configure(*db);
     QCOMPARE(db->queryInteger("PRAGMA foreign_keys"), 1);
     QCOMPARE(db->queryInteger("PRAGMA synchronous"), 1); // NORMAL
-    QCOMPARE(column(*db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-             QStringList({"folders", "messages", "pending_actions", "sync_states"}));
+    QCOMPARE(db->queryInteger("PRAGMA recursive_triggers"), 1);
+    QCOMPARE(column(*db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                         "'message_search_%' ORDER BY name"),
+             QStringList({"folders", "message_search", "messages", "pending_actions", "sync_states"}));
 }
 
 void MailStoreOpeningTest::schemaMatchesTheStatements()
@@ -147,14 +150,14 @@ void MailStoreOpeningTest::upgradesOldVersions()
     auto store = createMailLocalStore(m_dir->path());
     TestTask::run(store->initialize());
     QVERIFY(log.text().contains(
-        QStringLiteral("[vontari.mail_core] database upgraded from schema version %1 to 3").arg(version)));
+        QStringLiteral("[vontari.mail_core] database upgraded from schema version %1 to 4").arg(version)));
 
     // Messages and sync states are dropped (fetched again), folders and pending actions stay.
     QVERIFY(TestTask::run(store->readMessages(A, Inbox, 30)).isEmpty());
     QVERIFY(!TestTask::run(store->readSyncState(A, Inbox)));
     QCOMPARE(TestTask::run(store->readFolders(A)).size(), 1);
     auto db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite);
-    QCOMPARE(db->userVersion(), 3);
+    QCOMPARE(db->userVersion(), 4);
     QCOMPARE(MailStoreSql::readPendingOperations(*db, A).size(), 1);
     QCOMPARE(column(*db, "SELECT name FROM sqlite_master WHERE name IN ('idx_messages_account_date', "
                          "'idx_messages_attachment', 'idx_pending_account_created') ORDER BY name")
@@ -306,10 +309,23 @@ void MailStoreOpeningTest::damagedPagesFailReadsCleanly()
         TestTask::run(store->saveMessages(messages));
     }
     const QString path = m_dir->path() + QStringLiteral("/mail_core/vontari_mail_v2.sqlite");
+    // The schema (with the full-text index's tables and triggers) may take more than the first page: its
+    // pages stay intact, every other page is overwritten.
+    QSet<qint64> schemaPages;
+    qint64 pageSize = 4096;
+    {
+        auto db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite);
+        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        pageSize = db->queryInteger("PRAGMA page_size");
+        auto statement = db->prepare("SELECT pageno FROM dbstat WHERE name = 'sqlite_schema'");
+        while (statement.step())
+            schemaPages.insert(statement.columnInt64(0));
+    }
     QByteArray bytes = readFile(path);
-    QVERIFY(bytes.size() > 4096 * 4);
-    for (qsizetype i = 4096; i < bytes.size(); ++i) {
-        bytes[i] = char(0xA5 ^ (i & 0xff));
+    QVERIFY(bytes.size() > pageSize * 4);
+    for (qsizetype i = pageSize; i < bytes.size(); ++i) {
+        if (!schemaPages.contains(i / pageSize + 1))
+            bytes[i] = char(0xA5 ^ (i & 0xff));
     }
     writeFile(path, bytes);
 
@@ -333,16 +349,16 @@ void MailStoreOpeningTest::newerVersionFailsCleanlyAndIsKept()
     {
         auto db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate);
         db->exec("CREATE TABLE folders (x TEXT)");
-        db->setUserVersion(4);
+        db->setUserVersion(5);
     }
     LogCapture log;
     auto store = createMailLocalStore(m_dir->path());
     QVERIFY_THROWS_EXCEPTION(MailStoreException, TestTask::run(store->initialize()));
     QVERIFY_THROWS_EXCEPTION(MailStoreException, TestTask::run(store->readFolders(A)));
-    QVERIFY2(log.text().contains(QStringLiteral("schema version 4, newer than this program's 3")),
+    QVERIFY2(log.text().contains(QStringLiteral("schema version 5, newer than this program's 4")),
              qPrintable(log.text()));
     auto db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite);
-    QCOMPARE(db->userVersion(), 4);
+    QCOMPARE(db->userVersion(), 5);
     QVERIFY(!QFile::exists(store->files().setAside()));
 }
 

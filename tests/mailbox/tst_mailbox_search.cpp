@@ -68,6 +68,11 @@ void TstMailboxSearch::serverSearchSkipsNoSelectFoldersAndFailures()
     QCOMPARE(found.size(), 2);
     QCOMPARE(found.at(0).uniqueKey(), QStringLiteral("a@x.test::INBOX::9"));
     QCOMPARE(found.at(1).uniqueKey(), QStringLiteral("a@x.test::Archive::7"));
+
+    // The same search keeping the failure: the screen says it failed instead of "nothing found".
+    const ServerSearchOutcome outcome = TestTask::run(search.searchAllServers(QStringLiteral("invoice")));
+    QCOMPARE(outcome.items, found);
+    QCOMPARE(outcome.failures.size(), 1);
 }
 
 QTEST_MAIN(TstMailboxSearch)

@@ -81,6 +81,7 @@ constexpr MaterialIcons::Icon icons[] = {
     {"bulleted", 0xe241},    // format_list_bulleted
     {"emoji", 0xe24e},       // insert_emoticon
     {"tune", 0xe429},        // tune
+    {"history", 0xe889},     // history
     {"cloudDone", 0xe2bf},   // cloud_done
     {"cloudUpload", 0xe2c3}, // cloud_upload
     {"dropFiles", 0xe2c6},   // file_upload

@@ -13,5 +13,6 @@ Item {
     Shortcut { enabled: shortcuts.enabled; sequence: "Delete"; onActivated: shortcuts.vm.openMessageAction("delete") }
     Shortcut { enabled: shortcuts.enabled; sequence: "Ctrl+Shift+A"; onActivated: shortcuts.vm.openMessageAction("archive") }
     Shortcut { enabled: shortcuts.enabled; sequence: "Ctrl+K"; onActivated: shortcuts.vm.openSearch() }
+    Shortcut { enabled: shortcuts.enabled; sequence: "/"; onActivated: shortcuts.vm.openSearch() }
     Shortcut { enabled: shortcuts.enabled; sequence: "F5"; onActivated: shortcuts.vm.refresh() }
 }

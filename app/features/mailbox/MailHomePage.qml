@@ -27,6 +27,7 @@ FocusScope {
         onContactsRequested: contacts.active = true
         onScheduledRequested: scheduled.active = true
         onSettingsRequested: settings.active = true
+        onSearchRequested: search.active = true
     }
 
     onWidthChanged: if (wide) model.fitPanes(width)
@@ -276,7 +277,7 @@ FocusScope {
         sourceComponent: ScheduledPage {
             model: ScheduledViewModel {
                 app: page.app
-                onOpenRequested: (id) => page.model.editScheduled(id)
+                onOpenRequested: (id) => page.vm.editScheduled(id)
             }
             onBack: Qt.callLater(() => {
                 scheduled.active = false
@@ -299,6 +300,23 @@ FocusScope {
             onBack: Qt.callLater(() => {
                 settings.active = false
                 model.settingsChanged("preferences")
+                page.forceActiveFocus()
+            })
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
+    // The search screen over the whole mailbox, built while shown: a new search each time it opens.
+    Loader {
+        id: search
+        objectName: "searchLoader"
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: SearchPage {
+            model: SearchViewModel { home: page.vm }
+            onBack: Qt.callLater(() => {
+                search.active = false
                 page.forceActiveFocus()
             })
         }
@@ -343,6 +361,7 @@ FocusScope {
     HomeShortcuts {
         enabled: page.wide && page.activeFocus && !contacts.active && !scheduled.active && !compose.active
                  && !settings.active
+                 && !search.active
         vm: model
     }
 

@@ -3,6 +3,7 @@
 #include "features/compose/compose_view_model.h"
 #include "features/mailbox/mail_row_list_model.h"
 #include "features/reading/reading_pane_model.h"
+#include "features/search/search_sources.h"
 #include "features/shell/vontari_mail_app.h"
 #include "mailbox/compose/scheduled_send_hooks.h"
 #include "mailbox/notifications/desktop_mail_notifications.h"
@@ -160,7 +161,10 @@ public:
     Q_INVOKABLE void messageAction(const QString &name);
     // Reply, forward, delete and archive shortcuts: nothing while no message is open.
     Q_INVOKABLE void openMessageAction(const QString &name);
+    // Shows the search screen over the mailbox (searchRequested; mail_home_view_model_search.cpp).
     Q_INVOKABLE void openSearch();
+    // What the search screen searches and how it opens the chosen message.
+    SearchSources searchSources();
     // A new message (compose), from the account the list shows.
     Q_INVOKABLE void openCompose();
     // Shows the settings screens over the mailbox (settingsRequested).
@@ -192,6 +196,8 @@ signals:
     void snack(const QString &text);
     // The list should jump to this offset (the view clamps it to its extent).
     void scrollTo(double offset);
+    // Ctrl+K, "/" or a search button: the screen shows the search screen.
+    void searchRequested();
     // The sidebar's Contacts: the screen shows the address book.
     void contactsRequested();
     // The sidebar's Scheduled: the screen shows the scheduled emails.

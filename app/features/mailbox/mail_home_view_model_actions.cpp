@@ -87,11 +87,6 @@ void MailHomeViewModel::openMessageAction(const QString &name)
         messageAction(name);
 }
 
-void MailHomeViewModel::openSearch()
-{
-    later();
-}
-
 void MailHomeViewModel::openSettings()
 {
     emit settingsRequested();

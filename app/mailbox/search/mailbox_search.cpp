@@ -30,8 +30,15 @@ QList<UnifiedMailItem> MailboxSearch::localItems() const
 
 QCoro::Task<QList<UnifiedMailItem>> MailboxSearch::searchOnServers(QString text)
 {
+    ServerSearchOutcome outcome = co_await searchAllServers(std::move(text));
+    QList<UnifiedMailItem> items = outcome.items;
+    co_return items;
+}
+
+QCoro::Task<ServerSearchOutcome> MailboxSearch::searchAllServers(QString text)
+{
     auto alive = m_alive;
-    std::vector<QCoro::Task<QList<UnifiedMailItem>>> searches;
+    std::vector<QCoro::Task<ServerSearchOutcome>> searches;
     for (const StoredAccount &account : m_accounts.currentAccounts()) {
         QList<MailFolderItem> folders;
         for (const MailFolderItem &folder : m_mailboxes.folders(account.email)) {
@@ -41,28 +48,31 @@ QCoro::Task<QList<UnifiedMailItem>> MailboxSearch::searchOnServers(QString text)
         if (!folders.isEmpty())
             searches.push_back(_searchAccount(m_searchMail, account, folders, text));
     }
-    QList<UnifiedMailItem> items;
+    ServerSearchOutcome outcome;
     for (auto &search : searches) {
-        QList<UnifiedMailItem> found = co_await std::move(search);
+        ServerSearchOutcome found = co_await std::move(search);
         if (!*alive)
-            co_return QList<UnifiedMailItem>();
-        items += found;
+            co_return ServerSearchOutcome();
+        outcome.items += found.items;
+        outcome.failures += found.failures;
     }
-    QList<UnifiedMailItem> sorted = MailboxLists::sortedNewestFirst(items);
-    co_return sorted;
+    outcome.items = MailboxLists::sortedNewestFirst(outcome.items);
+    ServerSearchOutcome result = outcome;
+    co_return result;
 }
 
-QCoro::Task<QList<UnifiedMailItem>> MailboxSearch::_searchAccount(SearchMail search, StoredAccount account,
-                                                                  QList<MailFolderItem> folders, QString text)
+QCoro::Task<ServerSearchOutcome> MailboxSearch::_searchAccount(SearchMail search, StoredAccount account,
+                                                               QList<MailFolderItem> folders, QString text)
 {
-    QList<UnifiedMailItem> items;
+    ServerSearchOutcome outcome;
     try {
         const QList<MailSearchHit> hits = co_await search(account, folders, text);
         for (const MailSearchHit &hit : hits)
-            items << UnifiedMailItem(account.email, hit.folder.path(), hit.message);
+            outcome.items << UnifiedMailItem(account.email, hit.folder.path(), hit.message);
     } catch (...) {
         logLine("vontari.mailbox",
                 QStringLiteral("server search failed: ") + errorLogTextOf(std::current_exception()));
+        outcome.failures << std::current_exception();
     }
-    co_return items;
+    co_return outcome;
 }

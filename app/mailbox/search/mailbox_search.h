@@ -8,10 +8,18 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
 class AccountMailboxes;
+
+// The servers' answer to one search: the hits of the accounts that answered, newest first, and the
+// failure of each account that did not (empty when all answered).
+struct ServerSearchOutcome {
+    QList<UnifiedMailItem> items;
+    QList<std::exception_ptr> failures;
+};
 class MailboxAccountList;
 
 // The mailbox's side of search: the local search set and the search on the servers. The search screen
@@ -34,10 +42,13 @@ public:
     // Searches the selectable folders of every account on the server, newest first; a failing account
     // gives nothing (logged). Empty when the search went meanwhile.
     QCoro::Task<QList<UnifiedMailItem>> searchOnServers(QString text);
+    // The same search, keeping the failures of the accounts that did not answer, so that the screen can
+    // say the search failed and offer it again instead of showing "nothing found".
+    QCoro::Task<ServerSearchOutcome> searchAllServers(QString text);
 
 private:
-    static QCoro::Task<QList<UnifiedMailItem>> _searchAccount(SearchMail search, StoredAccount account,
-                                                              QList<MailFolderItem> folders, QString text);
+    static QCoro::Task<ServerSearchOutcome> _searchAccount(SearchMail search, StoredAccount account,
+                                                           QList<MailFolderItem> folders, QString text);
 
     const MailboxAccountList &m_accounts;
     const AccountMailboxes &m_mailboxes;

@@ -20,7 +20,12 @@ std::optional<ImapTextSearch> imapTextCriteria(const QString &text)
     cleaned = cleaned.replace(whitespace, QStringLiteral(" ")).trimmed();
     if (cleaned.isEmpty())
         return std::nullopt;
-    cleaned = cleaned.left(200);
+    // At most 200 UTF-16 units, never half of a character: a lone surrogate would reach the server as a
+    // replacement character.
+    qsizetype length = qMin<qsizetype>(cleaned.size(), 200);
+    if (length < cleaned.size() && cleaned.at(length - 1).isHighSurrogate())
+        --length;
+    cleaned = cleaned.left(length).trimmed();
     ImapTextSearch out;
     out.text = cleaned;
     for (const QChar c : cleaned) {

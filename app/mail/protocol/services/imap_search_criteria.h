@@ -15,5 +15,5 @@ struct ImapTextSearch {
 };
 
 // CR, LF, NUL, double quotes and backslashes become spaces, white space runs one space, trimmed, at most
-// 200 characters; absent when nothing is left (then there is no search at all).
+// 200 UTF-16 units (never half a character); absent when nothing is left (then there is no search at all).
 std::optional<ImapTextSearch> imapTextCriteria(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "mail/store/records/cached_mail_folder.h"
 #include "mail/store/records/cached_mail_message.h"
+#include "mail/store/records/cached_mail_query.h"
 #include "mail/store/records/mail_sync_state.h"
 #include "mail/store/records/pending_mail_operation.h"
 
@@ -34,6 +35,9 @@ public:
     // a whole batch of a sync instead of one per message.
     virtual QCoro::Task<QList<CachedMailMessage>>
     readMessagesInUidRange(QString accountId, QString folderPath, qint64 firstUid, qint64 lastUid) = 0;
+    // The cached messages of every account and folder that may match the query (its full-text index and
+    // columns), best matches first, at most query.limit.
+    virtual QCoro::Task<QList<CachedMailMessage>> searchMessages(CachedMailQuery query) = 0;
     virtual QCoro::Task<void> deleteMessage(QString accountId, QString folderPath, qint64 uid) = 0;
     // The folder's messages and its sync state.
     virtual QCoro::Task<void> clearFolder(QString accountId, QString folderPath) = 0;

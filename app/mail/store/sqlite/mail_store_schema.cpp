@@ -1,6 +1,7 @@
 #include "mail/store/sqlite/mail_store_schema.h"
 
 #include "mail/store/sqlite/mail_store_exception.h"
+#include "mail/store/sqlite/mail_store_search_sql.h"
 #include "mail/store/sqlite/sqlite_database.h"
 #include "mail/store/sqlite/sqlite_transaction.h"
 
@@ -59,6 +60,8 @@ const std::vector<MigrationStep> &migrationSteps()
         {3,
          {"ALTER TABLE messages ADD COLUMN recipients TEXT NOT NULL DEFAULT ''", "DELETE FROM messages",
           "DELETE FROM sync_states"}},
+        // The full-text index (its statements are MailStoreSearchSql's), filled from the rows already cached.
+        {4, {}},
     };
     return steps;
 }
@@ -74,6 +77,9 @@ void configure(SqliteDatabase &db)
                                              journal + QLatin1Char(')'));
     }
     db.exec("PRAGMA synchronous = NORMAL");
+    // INSERT OR REPLACE removes the row it replaces through the delete triggers only with this on: the
+    // full-text index forgets the old row.
+    db.exec("PRAGMA recursive_triggers = ON");
 }
 
 void checkOwnership(SqliteDatabase &db)
@@ -111,6 +117,9 @@ int prepare(SqliteDatabase &db)
         for (const char *statement : kCreate) {
             db.exec(statement);
         }
+        for (const char *statement : MailStoreSearchSql::createStatements()) {
+            db.exec(statement);
+        }
     } else {
         _upgradeSchema(db, found, kVersion);
     }
@@ -126,6 +135,12 @@ void _upgradeSchema(SqliteDatabase &db, int oldVersion, int newVersion)
         if (oldVersion < step.toVersion && step.toVersion <= newVersion) {
             for (const char *statement : step.statements) {
                 db.exec(statement);
+            }
+            if (step.toVersion == 4) {
+                for (const char *statement : MailStoreSearchSql::createStatements()) {
+                    db.exec(statement);
+                }
+                MailStoreSearchSql::fillFromMessages(db);
             }
         }
     }

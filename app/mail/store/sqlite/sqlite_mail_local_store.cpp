@@ -1,6 +1,7 @@
 #include "mail/store/sqlite/sqlite_mail_local_store.h"
 
 #include "mail/store/sqlite/mail_store_legacy_import.h"
+#include "mail/store/sqlite/mail_store_search_sql.h"
 #include "mail/store/sqlite/mail_store_sql.h"
 #include "mail/store/sqlite/sqlite_store_thread.h"
 
@@ -156,6 +157,17 @@ QCoro::Task<QList<CachedMailMessage>> SqliteMailLocalStore::readMessagesInUidRan
         QStringLiteral("readMessagesInUidRange"), [accountId, folderPath, firstUid, lastUid](Connection &c) {
             return MailStoreSql::readMessagesInUidRange(SqliteStoreThread::requireOpen(c), accountId,
                                                         folderPath, firstUid, lastUid);
+        });
+    QList<CachedMailMessage> result = co_await rows;
+    co_return result;
+}
+
+QCoro::Task<QList<CachedMailMessage>> SqliteMailLocalStore::searchMessages(CachedMailQuery query)
+{
+    co_await initialize();
+    QFuture<QList<CachedMailMessage>> rows =
+        m_reader->run(QStringLiteral("searchMessages"), [query](Connection &c) {
+            return MailStoreSearchSql::searchMessages(SqliteStoreThread::requireOpen(c), query);
         });
     QList<CachedMailMessage> result = co_await rows;
     co_return result;

@@ -37,6 +37,7 @@ public:
                                                               qint64 uid) override;
     QCoro::Task<QList<CachedMailMessage>> readMessagesInUidRange(QString accountId, QString folderPath,
                                                                  qint64 firstUid, qint64 lastUid) override;
+    QCoro::Task<QList<CachedMailMessage>> searchMessages(CachedMailQuery query) override;
     QCoro::Task<void> deleteMessage(QString accountId, QString folderPath, qint64 uid) override;
     QCoro::Task<void> clearFolder(QString accountId, QString folderPath) override;
     QCoro::Task<void> saveSyncState(MailSyncState state) override;

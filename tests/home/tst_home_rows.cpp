@@ -172,10 +172,11 @@ private slots:
         QSignalSpy searches(&vm, &MailHomeViewModel::searchRequested);
         vm.openSearch();
         QCOMPARE(searches.size(), 1);
+        QSignalSpy settings(&vm, &MailHomeViewModel::settingsRequested);
         vm.openSettings();
+        QCOMPARE(settings.size(), 1);
         vm.openMessageAction(QStringLiteral("reply")); // nothing while no message is open
-        QCOMPARE(snacks.size(), 1);
-        QCOMPARE(snacks.first().first().toString(), MailHomeViewModel::laterVersionText());
+        QCOMPARE(snacks.size(), 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "mail/protocol/services/mail_error.h"
 
 #include <QList>
+#include <QMetaType>
 
 #include <optional>
 
@@ -17,3 +18,5 @@ struct ImapBulkResult {
 
     bool operator==(const ImapBulkResult &) const = default;
 };
+
+Q_DECLARE_METATYPE(ImapBulkResult)

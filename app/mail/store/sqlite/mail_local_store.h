@@ -43,6 +43,8 @@ public:
                                                                     QString folderPath) = 0;
 
     virtual QCoro::Task<void> savePendingOperation(PendingMailOperation operation) = 0;
+    // Several at once, in one transaction.
+    virtual QCoro::Task<void> savePendingOperations(QList<PendingMailOperation> operations) = 0;
     // One account's queued operations (exact id), oldest first.
     virtual QCoro::Task<QList<PendingMailOperation>> readPendingOperations(QString accountId) = 0;
     // Removes the queued operations with these ids (unknown ids are ignored), in one transaction.

@@ -275,6 +275,14 @@ QList<PendingMailOperation> readPendingOperations(SqliteDatabase &db, const QStr
     return operations;
 }
 
+void savePendingOperations(SqliteDatabase &db, const QList<PendingMailOperation> &operations)
+{
+    SqliteTransaction transaction(db);
+    for (const PendingMailOperation &operation : operations)
+        savePendingOperation(db, operation);
+    transaction.commit();
+}
+
 void deletePendingOperations(SqliteDatabase &db, const QStringList &ids)
 {
     if (ids.isEmpty())

@@ -39,6 +39,7 @@ std::optional<MailSyncState> readSyncState(SqliteDatabase &db, const QString &ac
 void savePendingOperation(SqliteDatabase &db, const PendingMailOperation &operation);
 // Oldest first.
 QList<PendingMailOperation> readPendingOperations(SqliteDatabase &db, const QString &accountId);
+void savePendingOperations(SqliteDatabase &db, const QList<PendingMailOperation> &operations);
 void deletePendingOperations(SqliteDatabase &db, const QStringList &ids);
 
 void clearAccount(SqliteDatabase &db, const QString &accountId);

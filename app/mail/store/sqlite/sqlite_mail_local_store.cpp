@@ -210,6 +210,15 @@ QCoro::Task<void> SqliteMailLocalStore::savePendingOperation(PendingMailOperatio
     co_await done;
 }
 
+QCoro::Task<void> SqliteMailLocalStore::savePendingOperations(QList<PendingMailOperation> operations)
+{
+    co_await initialize();
+    QFuture<void> done = m_writer->run(QStringLiteral("savePendingOperations"), [operations](Connection &c) {
+        MailStoreSql::savePendingOperations(SqliteStoreThread::requireOpen(c), operations);
+    });
+    co_await done;
+}
+
 QCoro::Task<QList<PendingMailOperation>> SqliteMailLocalStore::readPendingOperations(QString accountId)
 {
     co_await initialize();

@@ -423,9 +423,6 @@ void TstMessageActions::queuedDeletesFinishAfterRestart()
     const MailFolderItem trash = folderOf(MailboxFlag::trash);
     const int inTrash = countIn(trash);
     const QList<UnifiedMailItem> two = m_controller->visibleItems().mid(0, 2);
-    for (const PendingMailOperation &row :
-         TestTask::run(m_controller->localStore()->readPendingOperations(account().email)))
-        qDebug() << "left" << row.id << row.payload.dump().c_str();
     m_actions->scheduleDelete(two);
     QTRY_COMPARE(TestTask::run(m_controller->localStore()->readPendingOperations(account().email)).size(), 2);
     // The program ends before the undo window closed and without carrying them out.

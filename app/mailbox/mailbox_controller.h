@@ -256,6 +256,16 @@ public:
     void rememberSeen(const QString &address, const QString &folderPath, const MailMessageItem &message,
                       bool seen) override;
     void adjustAccountUnread(const QString &address, int delta) override;
+    // mailbox_controller_edits.cpp
+    void restoreVisibleItems(const QList<UnifiedMailItem> &items) override;
+    void localMarksChanged() override;
+    void setBlockedSenders(QSet<QString> senders) override;
+    // The account and folder of an item (address and path compared ignoring case); absent when either is
+    // not known.
+    std::optional<StoredAccount> accountForItem(const UnifiedMailItem &item) const;
+    std::optional<MailFolderItem> folderForItem(const UnifiedMailItem &item) const;
+    // The open mail core's offline store; null while there is none.
+    SqliteMailLocalStore *localStore() const { return _localStore(); }
 
 signals:
     // View, selection, loading, hasMore, refreshing or error changed.

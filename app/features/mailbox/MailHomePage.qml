@@ -242,6 +242,12 @@ FocusScope {
         }
     }
 
+    // The message actions' undo bar, dialogs and the row's context menu.
+    MessageActionLayer {
+        anchors.fill: parent
+        vm: model
+    }
+
     SnackBar {
         id: snackBar
         anchors.horizontalCenter: parent.horizontalCenter

@@ -92,7 +92,7 @@ Item {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: row.vm.messageAction("contextMenu")
+            onTapped: row.vm.openContextMenu(row.index)
         }
 
         // Where the keyboard is in the list.

@@ -80,6 +80,7 @@ void MailHomeViewModel::releaseController()
 {
     // The reading pane lets go of the item before the controller goes.
     m_readingPane->setItem(std::nullopt);
+    _releaseMessageActions();
     if (!m_controller)
         return;
     m_controller->disconnect(this);
@@ -141,6 +142,7 @@ void MailHomeViewModel::start()
     connect(mail, &MailSession::ending, this, &MailHomeViewModel::sessionEnding);
     m_controller = std::make_unique<MailboxController>(m_app->sessionStore(), *mail, api);
     m_controller->setAppWindow(m_window);
+    _startMessageActions();
     if (SignatureSync *signatures = m_app->signatureSync()) {
         if (!m_signatureHooks)
             m_signatureHooks = std::make_unique<SignatureSyncHooks>(*signatures);
@@ -232,6 +234,9 @@ QCoro::Task<void> MailHomeViewModel::_initialize()
         co_return;
     m_initializing = false;
     emit changed();
+    // Deletes a previous run queued and never finished (the folders are known now).
+    if (m_actions)
+        co_await m_actions->finishQueuedDeletes();
 }
 
 bool MailHomeViewModel::busy() const

@@ -5,6 +5,8 @@
 #include "features/reading/reading_pane_model.h"
 #include "features/search/search_sources.h"
 #include "features/shell/vontari_mail_app.h"
+#include "mailbox/actions/message_action_notice.h"
+#include "mailbox/actions/message_actions.h"
 #include "mailbox/compose/scheduled_send_hooks.h"
 #include "mailbox/notifications/desktop_mail_notifications.h"
 #include "mailbox/session/mail_session.h"
@@ -188,6 +190,23 @@ public:
     // The text of controls whose work comes in a later version.
     static QString laterVersionText();
 
+    // ---- message actions (mail_home_view_model_message_actions.cpp) -------------------------------------
+    // The row's context menu: its entries as {name, label, divider} in order.
+    Q_INVOKABLE QVariantList contextMenuEntries(int index) const;
+    Q_INVOKABLE void contextAction(int index, const QString &name);
+    // The row's secondary click: contextMenuRequested with the row's entries.
+    Q_INVOKABLE void openContextMenu(int index);
+    Q_INVOKABLE void undoDelete(int batch);
+    // The move dialog's choice (a folder path); an empty path is a dismissal.
+    Q_INVOKABLE void chooseMoveTarget(const QString &path);
+    // The snooze sheet's entries: {name, label, subtitle}; the choice of one ("later", "tomorrow", "week").
+    Q_INVOKABLE QVariantList snoozeEntries() const;
+    Q_INVOKABLE void chooseSnooze(const QString &entry);
+    // The date and time pickers' choice (ISO date "yyyy-MM-dd").
+    Q_INVOKABLE void chooseSnoozeDate(const QString &isoDate, int hour, int minute);
+    Q_INVOKABLE void confirmBlock();
+    MessageActions *messageActions() const { return m_actions.get(); }
+
 signals:
     void appChanged();
     void windowChanged();
@@ -207,6 +226,16 @@ signals:
     void scheduledIssuesChanged();
     // A compose screen opened or closed.
     void composeChanged();
+    // A delete with its undo: the words, the UNDO button's text and the batch to give undoDelete.
+    void deleteUndoOffered(const QString &text, const QString &undoText, int batch);
+    // The move dialog: its title and the folders as {path, label}.
+    void moveDialogRequested(const QString &title, const QVariantList &folders);
+    // The snooze sheet, then its pickers (first and last choosable date, ISO).
+    void snoozeRequested(const QVariantList &entries, const QString &firstDate, const QString &lastDate);
+    // The confirmation of a block.
+    void blockRequested(const QString &title, const QString &text, const QString &cancel,
+                        const QString &block);
+    void contextMenuRequested(int index, const QVariantList &entries);
 
 private:
     void start();
@@ -220,6 +249,15 @@ private:
     std::optional<UnifiedMailItem> itemAt(int index) const;
     bool isOutgoing(const UnifiedMailItem &item) const;
     void later();
+    // mail_home_view_model_message_actions.cpp
+    void _startMessageActions();
+    void _releaseMessageActions();
+    void _showActionNotice(const MessageActionNotice &notice);
+    // A named action of the toolbar, the pane or a shortcut; false when the name is not one of them.
+    bool _runMessageAction(const QString &name);
+    QList<UnifiedMailItem> _checkedItems() const;
+    // One action on one item with its failure shown.
+    QCoro::Task<void> _performAction(UnifiedMailItem item, SwipeAction action);
     QCoro::Task<void> _unsubscribeOpenItem();
     // The reading pane's address menu: adds the open message's sender to the address book
     // (mail_home_view_model_contacts.cpp).
@@ -247,6 +285,12 @@ private:
     // lives as long as the screen, so a message is announced once per run.
     std::unique_ptr<DesktopMailNotifications> m_notifications;
     std::unique_ptr<MailboxController> m_controller;
+    // Over the controller; goes before it (its waiting deletes are carried out then).
+    std::unique_ptr<MessageActions> m_actions;
+    // What the open dialogs act on.
+    QList<UnifiedMailItem> m_moveItems;
+    std::optional<UnifiedMailItem> m_snoozeItem;
+    std::optional<UnifiedMailItem> m_blockItem;
     bool m_loggedOut = false;
     double m_sidebarWidth;
     double m_listWidth;

@@ -56,7 +56,8 @@ void MailHomeViewModel::messageAction(const QString &name)
         _composeFor(name);
         return;
     }
-    later();
+    if (!_runMessageAction(name))
+        later();
 }
 
 QCoro::Task<void> MailHomeViewModel::_unsubscribeOpenItem()

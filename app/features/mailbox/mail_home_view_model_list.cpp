@@ -285,8 +285,9 @@ void MailHomeViewModel::runSwipe(int index, bool leftToRight, bool longSwipe)
         return;
     const SwipeAction action =
         SwipeRules::actionFor(m_controller->swipePreferences(), leftToRight, longSwipe);
-    if (action != SwipeAction::none)
-        later();
+    const std::optional<UnifiedMailItem> item = itemAt(index);
+    if (action != SwipeAction::none && item && m_actions)
+        UncaughtErrors::runDetached(_performAction(*item, action));
 }
 
 bool MailHomeViewModel::unreadDotReleased(int index, double largestDistance, double shift)
@@ -295,8 +296,10 @@ bool MailHomeViewModel::unreadDotReleased(int index, double largestDistance, dou
         return false;
     const bool unread = m_rows.rows().at(index).unread;
     const bool toggles = UnreadDotGesture::togglesOnRelease(largestDistance, shift, unread);
-    if (toggles)
-        later();
+    const std::optional<UnifiedMailItem> item = itemAt(index);
+    if (toggles && item && m_actions)
+        UncaughtErrors::runDetached(
+            _performAction(*item, unread ? SwipeAction::markRead : SwipeAction::markUnread));
     return toggles;
 }
 

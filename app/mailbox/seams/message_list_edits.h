@@ -3,11 +3,13 @@
 #include "mail/protocol/records/mail_message_item.h"
 #include "mailbox/unified_mail_item.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
-// What the message actions (flag, read/unread, move, delete, pin, snooze) change in the mailbox once they
-// have done their work: the list, the loaded inbox, the cache copy and the counts. MailboxController
-// implements it; the actions will be a class of their own handed this interface.
+// What the message actions (flag, read/unread, move, delete, pin, snooze, block) change in the mailbox once
+// they have done their work: the list, the loaded inbox, the cache copy, the counts and the local marks.
+// MailboxController implements it; MessageActions (mailbox/actions) is handed this interface.
 class MessageListEdits {
 public:
     virtual ~MessageListEdits() = default;
@@ -21,4 +23,11 @@ public:
                               const MailMessageItem &message, bool seen) = 0;
     // Changes an account's unread count by delta (never below 0).
     virtual void adjustAccountUnread(const QString &address, int delta) = 0;
+    // Puts items that removeVisibleItem took out back (an undone delete, a delete the server refused): at
+    // the top of the list those not in it, into the loaded inbox with its unread count, and into the cache.
+    virtual void restoreVisibleItems(const QList<UnifiedMailItem> &items) = 0;
+    // Pinned keys or snoozes changed in the local marks: the list and the counts show them.
+    virtual void localMarksChanged() = 0;
+    // The blocked senders (lower-case addresses) from now on: background sync moves their new mail to Junk.
+    virtual void setBlockedSenders(QSet<QString> senders) = 0;
 };

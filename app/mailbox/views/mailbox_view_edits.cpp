@@ -6,6 +6,8 @@
 #include "mailbox/views/account_mailboxes.h"
 #include "mailbox/views/mailbox_views.h"
 
+#include <QSet>
+
 // ---- changes from outside the loads --------------------------------------------------------------------
 
 void MailboxViews::keepSelectionAmong(const QList<StoredAccount> &accounts)
@@ -66,6 +68,24 @@ void MailboxViews::removeItem(const QString &key)
         m_openItem.reset();
         emit openItemChanged();
     }
+    emit visibleItemsChanged();
+}
+
+void MailboxViews::restoreItems(const QList<UnifiedMailItem> &items)
+{
+    QSet<QString> shown;
+    for (const UnifiedMailItem &visible : std::as_const(m_visibleItems))
+        shown.insert(visible.uniqueKey());
+    QList<UnifiedMailItem> back;
+    for (const UnifiedMailItem &item : items) {
+        if (!shown.contains(item.uniqueKey())) {
+            shown.insert(item.uniqueKey());
+            back << item;
+        }
+    }
+    if (back.isEmpty())
+        return;
+    m_visibleItems = back + m_visibleItems;
     emit visibleItemsChanged();
 }
 

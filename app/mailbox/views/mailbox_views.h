@@ -98,6 +98,10 @@ public:
     void replaceItemMessage(const QString &key, const MailMessageItem &message, bool dropFromView);
     // Takes the item with this key out of the list (and the reading pane).
     void removeItem(const QString &key);
+    // Puts these items at the top of the list, in their order, except those already in it.
+    void restoreItems(const QList<UnifiedMailItem> &items);
+    // The list is shown again as it is (local marks changed what it displays).
+    void republish() { emit visibleItemsChanged(); }
     // An account's inbox was refreshed in the background: All Inboxes shows every loaded inbox again, the
     // account's own inbox view shows the new page (the open message takes its seen and flagged state);
     // other views stay.

@@ -55,6 +55,12 @@ public:
     // UID MOVE, or UID COPY + \Deleted + UID EXPUNGE when the server has no MOVE.
     void moveUid(qint64 uid, const QString &targetPath);
     void moveSequence(qint64 sequence, const QString &targetPath);
+    // The same on many messages of the selected folder at once, as one UID set (runs of consecutive UIDs
+    // as ranges): which of `uids` the folder still holds (UID SEARCH UID), UID STORE of one flag, and UID
+    // MOVE (or UID COPY + \Deleted + UID EXPUNGE without MOVE). imap_connection_bulk.cpp.
+    QList<qint64> uidSearchPresent(const QList<qint64> &uids);
+    void storeFlagUids(const QList<qint64> &uids, const QString &flag, bool add);
+    void moveUids(const QList<qint64> &uids, const QString &targetPath);
     // APPEND; the UID from the APPENDUID answer when the server gives one.
     std::optional<qint64> append(const QString &path, const QByteArray &message, const QStringList &flags);
     void create(const QString &path);

@@ -4,6 +4,7 @@
 #include "mail/protocol/records/mail_folder_item.h"
 #include "mail/protocol/records/mail_message_item.h"
 #include "mail/protocol/records/mime_message.h"
+#include "mail/protocol/services/imap_bulk_result.h"
 #include "mail/protocol/services/imap_mail_exception.h"
 #include "mail/protocol/services/imap_results.h"
 #include "mail/protocol/services/imap_timeouts.h"
@@ -58,6 +59,16 @@ public:
                                    MailFolderItem targetFolder);
     QCoro::Task<void> moveToFlag(StoredAccount account, MailFolderItem sourceFolder, MimeMessage message,
                                  MailboxFlag role);
+
+    // Changes of many messages of one folder, as UID sets on one connection (one UID STORE or UID MOVE per
+    // chunk of 500, see ImapBulkOperations); imap_mail_service_bulk.cpp. A server failure ends the run and
+    // is reported in the result with the UIDs it left undone; only an incomplete account throws.
+    QCoro::Task<ImapBulkResult> storeFlags(StoredAccount account, MailFolderItem folder, QList<qint64> uids,
+                                           QString flag, bool add);
+    QCoro::Task<ImapBulkResult> moveMessages(StoredAccount account, MailFolderItem folder, QList<qint64> uids,
+                                             MailFolderItem target);
+    QCoro::Task<ImapBulkResult> moveMessagesToRole(StoredAccount account, MailFolderItem folder,
+                                                   QList<qint64> uids, MailboxFlag role);
 
     ImapMailOperations _operations(const StoredAccount &account) const;
     static void _validateAccount(const StoredAccount &account);

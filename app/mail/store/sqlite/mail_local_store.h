@@ -47,6 +47,12 @@ public:
                                                                     QString folderPath) = 0;
 
     virtual QCoro::Task<void> savePendingOperation(PendingMailOperation operation) = 0;
+    // Several at once, in one transaction.
+    virtual QCoro::Task<void> savePendingOperations(QList<PendingMailOperation> operations) = 0;
+    // One account's queued operations (exact id), oldest first.
+    virtual QCoro::Task<QList<PendingMailOperation>> readPendingOperations(QString accountId) = 0;
+    // Removes the queued operations with these ids (unknown ids are ignored), in one transaction.
+    virtual QCoro::Task<void> deletePendingOperations(QStringList ids) = 0;
 
     // Every row of one account (exact id).
     virtual QCoro::Task<void> clearAccount(QString accountId) = 0;

@@ -275,6 +275,24 @@ QList<PendingMailOperation> readPendingOperations(SqliteDatabase &db, const QStr
     return operations;
 }
 
+void savePendingOperations(SqliteDatabase &db, const QList<PendingMailOperation> &operations)
+{
+    SqliteTransaction transaction(db);
+    for (const PendingMailOperation &operation : operations)
+        savePendingOperation(db, operation);
+    transaction.commit();
+}
+
+void deletePendingOperations(SqliteDatabase &db, const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    SqliteTransaction transaction(db);
+    for (const QString &id : ids)
+        runWith(db, "DELETE FROM pending_actions WHERE id = ?", {id});
+    transaction.commit();
+}
+
 void clearAccount(SqliteDatabase &db, const QString &accountId)
 {
     SqliteTransaction transaction(db);

@@ -37,8 +37,10 @@ std::optional<MailSyncState> readSyncState(SqliteDatabase &db, const QString &ac
                                            const QString &folderPath);
 
 void savePendingOperation(SqliteDatabase &db, const PendingMailOperation &operation);
-// Oldest first. Not part of the store's interface: the import and the tests read them back.
+// Oldest first.
 QList<PendingMailOperation> readPendingOperations(SqliteDatabase &db, const QString &accountId);
+void savePendingOperations(SqliteDatabase &db, const QList<PendingMailOperation> &operations);
+void deletePendingOperations(SqliteDatabase &db, const QStringList &ids);
 
 void clearAccount(SqliteDatabase &db, const QString &accountId);
 void clearAll(SqliteDatabase &db);

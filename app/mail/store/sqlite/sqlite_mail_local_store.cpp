@@ -222,6 +222,35 @@ QCoro::Task<void> SqliteMailLocalStore::savePendingOperation(PendingMailOperatio
     co_await done;
 }
 
+QCoro::Task<void> SqliteMailLocalStore::savePendingOperations(QList<PendingMailOperation> operations)
+{
+    co_await initialize();
+    QFuture<void> done = m_writer->run(QStringLiteral("savePendingOperations"), [operations](Connection &c) {
+        MailStoreSql::savePendingOperations(SqliteStoreThread::requireOpen(c), operations);
+    });
+    co_await done;
+}
+
+QCoro::Task<QList<PendingMailOperation>> SqliteMailLocalStore::readPendingOperations(QString accountId)
+{
+    co_await initialize();
+    QFuture<QList<PendingMailOperation>> rows =
+        m_reader->run(QStringLiteral("readPendingOperations"), [accountId](Connection &c) {
+            return MailStoreSql::readPendingOperations(SqliteStoreThread::requireOpen(c), accountId);
+        });
+    QList<PendingMailOperation> result = co_await rows;
+    co_return result;
+}
+
+QCoro::Task<void> SqliteMailLocalStore::deletePendingOperations(QStringList ids)
+{
+    co_await initialize();
+    QFuture<void> done = m_writer->run(QStringLiteral("deletePendingOperations"), [ids](Connection &c) {
+        MailStoreSql::deletePendingOperations(SqliteStoreThread::requireOpen(c), ids);
+    });
+    co_await done;
+}
+
 QCoro::Task<void> SqliteMailLocalStore::clearAccount(QString accountId)
 {
     co_await initialize();

@@ -43,6 +43,9 @@ public:
     QCoro::Task<void> saveSyncState(MailSyncState state) override;
     QCoro::Task<std::optional<MailSyncState>> readSyncState(QString accountId, QString folderPath) override;
     QCoro::Task<void> savePendingOperation(PendingMailOperation operation) override;
+    QCoro::Task<void> savePendingOperations(QList<PendingMailOperation> operations) override;
+    QCoro::Task<QList<PendingMailOperation>> readPendingOperations(QString accountId) override;
+    QCoro::Task<void> deletePendingOperations(QStringList ids) override;
     QCoro::Task<void> clearAccount(QString accountId) override;
     QCoro::Task<void> clearAll() override;
     QCoro::Task<void> keepOnlyAccounts(QStringList accountIds) override;

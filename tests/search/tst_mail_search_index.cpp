@@ -4,8 +4,8 @@
 #include "mail/store/sqlite/mail_store_search_sql.h"
 #include "mail/store/sqlite/sqlite_database.h"
 #include "mail/store/sqlite/sqlite_mail_local_store.h"
-#include "mailbox/search/cached_mail_search.h"
 #include "mail_core/store_test_data.h"
+#include "mailbox/search/cached_mail_search.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>

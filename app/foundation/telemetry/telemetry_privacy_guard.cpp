@@ -45,7 +45,8 @@ const QList<Rule> &rules()
         {Re(QStringLiteral(R"(\b(?:\d{1,3}\.){3}\d{1,3}\b)")), QStringLiteral("[ip]")},
         // IPv6 (at least three groups, "::" allowed) holding a digit and a hexadecimal letter, so that
         // times (10:20:30) and names (Feed::Add) stay
-        {Re(QStringLiteral(R"((?<![\w:])(?=[0-9a-f:]*[0-9])(?=[0-9a-f:]*[a-f])(?:[0-9a-f]{0,4}:){2,7}[0-9a-f]{1,4}(?![\w:]))"),
+        {Re(QStringLiteral(
+                R"((?<![\w:])(?=[0-9a-f:]*[0-9])(?=[0-9a-f:]*[a-f])(?:[0-9a-f]{0,4}:){2,7}[0-9a-f]{1,4}(?![\w:]))"),
             ci),
          QStringLiteral("[ip]")},
         {Re(QStringLiteral(R"(Bearer\s+\S+)"), ci), QStringLiteral("Bearer [redacted]")},

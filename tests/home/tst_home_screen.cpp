@@ -10,6 +10,7 @@
 #include "support/keyring_fixture.h"
 #include "support/run_task.h"
 
+#include <QPointer>
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,25 +73,21 @@ private slots:
         HOME_STEP(walk.pageDown());
     }
 
-    void laterWorkShowsASnack_data()
+    // The list's search button opens the search screen over the mailbox, in either language.
+    void searchButtonOpensSearch_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("en") << "en"
-                            << "This is coming in a later version.";
-        QTest::newRow("sq") << "sq"
-                            << "Kjo vjen në një version të mëvonshëm.";
+        QTest::newRow("en") << "en";
+        QTest::newRow("sq") << "sq";
     }
-    void laterWorkShowsASnack()
+    void searchButtonOpensSearch()
     {
         QFETCH(QString, language);
-        QFETCH(QString, text);
         auto screen = mailbox(language, 1280);
         QVERIFY(screen);
         QVERIFY(screen->click(QStringLiteral("listSearchButton")));
-        QTRY_VERIFY(screen->find(QStringLiteral("snackBar")));
-        QCOMPARE(screen->text(QStringLiteral("snackText")), text);
-        QVERIFY(screen->shoot(QStringLiteral("home_snack_") + language));
+        QTRY_VERIFY(screen->find(QStringLiteral("searchPage")));
+        QVERIFY(screen->shoot(QStringLiteral("home_search_") + language));
     }
 
     // A view without messages keeps the list header at the top and the empty text right under it.
@@ -177,8 +174,9 @@ private slots:
         QSignalSpy shown(label, SIGNAL(textChanged(QString)));
         QTest::mouseRelease(&screen->window, Qt::LeftButton, {}, start - QPoint(distance, 0));
         // The card slides back through the short range; the background names the long action until it
-        // is gone.
-        QTRY_VERIFY(!label->isVisible());
+        // is gone (with the row, when the action takes the message out of the list).
+        const QPointer<QQuickItem> shownLabel(label);
+        QTRY_VERIFY(!shownLabel || !shownLabel->isVisible());
         for (const QList<QVariant> &change : std::as_const(shown)) {
             const QString text = change.first().toString();
             QVERIFY2(text == longLabel || text.isEmpty(), qPrintable(text));

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kLoadTimeoutMs = HomeScreen::loadTimeoutMs;
 
-QString snackText(const HomeScreen &screen)
-{
-    return screen.find(QStringLiteral("snackBar")) ? screen.text(QStringLiteral("snackText")) : QString();
-}
-
 QObject *fileDialogOf(QQuickItem *root)
 {
     const QList<QObject *> all = root->findChildren<QObject *>();
@@ -112,8 +107,10 @@ private slots:
         QVERIFY(reader);
         QVERIFY(X11Input::click(reader, QPointF(reader->width() / 2, reader->height() - 40)));
         QVERIFY(X11Input::key(QStringLiteral("ctrl+k")));
-        QTRY_COMPARE(snackText(*screen), QStringLiteral("This is coming in a later version."));
+        QTRY_VERIFY(screen->find(QStringLiteral("searchPage")));
         QVERIFY(screen->shoot(QStringLiteral("x11_shortcut_en")));
+        QVERIFY(X11Input::key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!screen->find(QStringLiteral("searchPage")));
 
         // Back to the list with the mouse, then Down until a message with an attachment is open.
         QVERIFY(X11Input::click(screen->find(QStringLiteral("mailRow0"))));

@@ -135,33 +135,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen.home->find(QStringLiteral("settingsPage")));
     }
 
-    // A swipe slot chosen in the settings is what that swipe on a row does, at once.
+    // A swipe slot chosen in the settings is what that swipe on a row does, at once; a long slot set to
+    // nothing leaves the long swipe to the short one's action.
     void swipeChoiceChangesWhatASwipeDoes_data()
     {
         QTest::addColumn<QString>("slot");
         QTest::addColumn<bool>("leftToRight");
         QTest::addColumn<double>("progress");
-        QTest::addColumn<QString>("action");
-        QTest::newRow("left short to flag") << "leftShort" << false << 0.2 << "flag";
-        QTest::newRow("right long to spam") << "rightLong" << true << 0.8 << "spam";
-        QTest::newRow("left long to none") << "leftLong" << false << 0.8 << "none";
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("does");
+        QTest::newRow("left short to flag") << "leftShort" << false << 0.2 << "flag"
+                                            << "flag";
+        QTest::newRow("right long to spam") << "rightLong" << true << 0.8 << "spam"
+                                            << "spam";
+        QTest::newRow("left long to none") << "leftLong" << false << 0.8 << "none"
+                                           << "archive";
     }
     void swipeChoiceChangesWhatASwipeDoes()
     {
         QFETCH(QString, slot);
         QFETCH(bool, leftToRight);
         QFETCH(double, progress);
-        QFETCH(QString, action);
+        QFETCH(QString, chosen);
+        QFETCH(QString, does);
         SettingsScreen screen = SettingsScreen::open(m_provider, QStringLiteral("en"), 1280);
         QVERIFY(screen.home);
         MailHomeViewModel *home = screen.home->viewModel();
         QVERIFY(home->swipePreview(0, leftToRight, progress).value(QStringLiteral("action")).toString() !=
-                action);
+                does);
         QSignalSpy saved(screen.settings(), &SettingsViewModel::preferencesSaved);
-        screen.settings()->setSwipe(slot, action);
+        screen.settings()->setSwipe(slot, chosen);
         QVERIFY(saved.wait(30000));
         QTRY_COMPARE(home->swipePreview(0, leftToRight, progress).value(QStringLiteral("action")).toString(),
-                     action);
+                     does);
         const SwipePreferences stored = run(screen.home->store.readSwipePreferences());
         QCOMPARE(stored, screen.home->viewModel()->controller()->swipePreferences());
         run(screen.home->store.saveSwipePreferences(SwipePreferences{}));
@@ -342,8 +348,9 @@ private Q_SLOTS:
         QVERIFY(screen.shoot(QStringLiteral("report-failed-en")));
 
         // An address that does not parse is shown rather than opened.
+        const qsizetype settledBefore = settled.size();
         about->openLink(QStringLiteral("not a link"));
-        QVERIFY(settled.wait(10000));
+        QTRY_VERIFY(settled.size() > settledBefore); // at once: nothing to wait for
         QCOMPARE(snack.last().first().toString(), QStringLiteral("not a link"));
     }
 

@@ -11,15 +11,15 @@ FocusScope {
     id: page
     objectName: "mailHomePage"
     required property VontariMailApp app
-    readonly property MailHomeViewModel vm: model
-    readonly property string layout: model.layoutFor(width)
+    readonly property MailHomeViewModel vm: homeModel
+    readonly property string layout: page.vm.layoutFor(width)
     readonly property bool wide: layout === "wide"
     readonly property bool narrow: layout === "narrow"
     readonly property bool medium: layout === "medium"
     focus: true
 
     MailHomeViewModel {
-        id: model
+        id: homeModel
         app: page.app
         window: page.Window.window
         albanian: AppTranslation.albanian
@@ -30,13 +30,13 @@ FocusScope {
         onSearchRequested: search.active = true
     }
 
-    onWidthChanged: if (wide) model.fitPanes(width)
+    onWidthChanged: if (wide) page.vm.fitPanes(width)
     onWideChanged: {
         if (!wide)
             return
         // Entering the wide layout: the panes' stored widths are brought within this width's bounds, and
         // the drawer goes (its sidebar is gone with it).
-        model.fitPanes(width)
+        page.vm.fitPanes(width)
         drawer.close()
         forceActiveFocus()
     }
@@ -67,13 +67,13 @@ FocusScope {
         HomeAppBar {
             objectName: "homeAppBar"
             Layout.fillWidth: true
-            visible: !page.wide && !(page.narrow && model.hasOpenItem)
-            title: model.pageTitle
-            refreshEnabled: !model.loading
+            visible: !page.wide && !(page.narrow && page.vm.hasOpenItem)
+            title: page.vm.pageTitle
+            refreshEnabled: !page.vm.loading
             onMenu: drawer.open()
-            onSearch: model.openSearch()
-            onRefresh: model.refresh()
-            onSettings: model.openSettings()
+            onSearch: page.vm.openSearch()
+            onRefresh: page.vm.refresh()
+            onSettings: page.vm.openSettings()
             onSignOutAll: signOutDialog.open()
         }
 
@@ -86,12 +86,12 @@ FocusScope {
                 objectName: "wideSidebar"
                 visible: page.wide
                 Layout.fillHeight: true
-                Layout.preferredWidth: model.sidebarWidth
-                vm: model
+                Layout.preferredWidth: page.vm.sidebarWidth
+                vm: page.vm
                 lightLogoUrl: page.app.logoLightUrl
                 darkLogoUrl: page.app.logoDarkUrl
                 appTitle: page.app.appTitle
-                onCompose: model.openCompose()
+                onCompose: page.vm.openCompose()
                 onAddAccount: addAccount.open()
                 onSignOutAll: signOutDialog.open()
                 onEditSignature: email => signatureEditor.open(email)
@@ -101,25 +101,25 @@ FocusScope {
                 visible: page.wide
                 Layout.fillHeight: true
                 tooltip: AppTranslation.tr("Resize folders panel", "Ndrysho panelin e folderëve")
-                onDragged: delta => model.resizeSidebar(delta, page.width)
+                onDragged: delta => page.vm.resizeSidebar(delta, page.width)
             }
             MessageListPane {
                 objectName: "messageListPane"
-                visible: !page.narrow || !model.hasOpenItem
+                visible: !page.narrow || !page.vm.hasOpenItem
                 Layout.fillHeight: true
                 Layout.fillWidth: page.narrow
-                Layout.preferredWidth: page.wide ? model.listWidth : 410
-                vm: model
+                Layout.preferredWidth: page.wide ? page.vm.listWidth : 410
+                vm: page.vm
                 showHeader: page.wide
                 roomy: page.width >= 700
-                onSearch: model.openSearch()
+                onSearch: page.vm.openSearch()
             }
             ResizeHandle {
                 objectName: "listResizeHandle"
                 visible: page.wide
                 Layout.fillHeight: true
                 tooltip: AppTranslation.tr("Resize message list", "Ndrysho listën e mesazheve")
-                onDragged: delta => model.resizeList(delta, page.width)
+                onDragged: delta => page.vm.resizeList(delta, page.width)
             }
             Rectangle {
                 visible: page.medium
@@ -129,7 +129,7 @@ FocusScope {
             }
             ReadingPane {
                 objectName: "readingPane"
-                visible: !page.narrow || model.hasOpenItem
+                visible: !page.narrow || page.vm.hasOpenItem
                 Layout.fillHeight: true
                 Layout.fillWidth: true
                 model: page.vm.readingPane
@@ -144,8 +144,8 @@ FocusScope {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        visible: page.wide || !model.hasOpenItem
-        onClicked: model.openCompose()
+        visible: page.wide || !page.vm.hasOpenItem
+        onClicked: page.vm.openCompose()
     }
 
     Drawer {
@@ -170,12 +170,12 @@ FocusScope {
             active: !page.wide
             sourceComponent: HomeSidebar {
                 objectName: "drawerSidebar"
-                vm: model
+                vm: page.vm
                 lightLogoUrl: page.app.logoLightUrl
                 darkLogoUrl: page.app.logoDarkUrl
                 appTitle: page.app.appTitle
                 onActed: drawer.close()
-                onCompose: model.openCompose()
+                onCompose: page.vm.openCompose()
                 onAddAccount: addAccount.open()
                 onSignOutAll: signOutDialog.open()
                 onEditSignature: email => signatureEditor.open(email)
@@ -185,12 +185,12 @@ FocusScope {
 
     SignOutAllDialog {
         id: signOutDialog
-        onConfirmed: model.logoutAll()
+        onConfirmed: page.vm.logoutAll()
     }
     // The lock screen's forgotten PIN signs out of every account from here.
     Connections {
         target: page.app
-        function onSignOutAllRequested() { model.logoutAll() }
+        function onSignOutAllRequested() { page.vm.logoutAll() }
     }
 
     // A new dialog for every opening: it starts empty, and goes with what was typed once it is done.
@@ -203,7 +203,7 @@ FocusScope {
             app: page.app
             onDone: added => {
                 if (added)
-                    model.accountsAdded()
+                    page.vm.accountsAdded()
                 Qt.callLater(() => addAccount.active = false)
             }
         }
@@ -245,7 +245,7 @@ FocusScope {
     // The message actions' undo bar, dialogs and the row's context menu.
     MessageActionLayer {
         anchors.fill: parent
-        vm: model
+        vm: page.vm
     }
 
     SnackBar {
@@ -302,10 +302,10 @@ FocusScope {
         active: false
         sourceComponent: SettingsPage {
             app: page.app
-            onChangedSettings: what => model.settingsChanged(what)
+            onChangedSettings: what => page.vm.settingsChanged(what)
             onBack: Qt.callLater(() => {
                 settings.active = false
-                model.settingsChanged("preferences")
+                page.vm.settingsChanged("preferences")
                 page.forceActiveFocus()
             })
         }
@@ -344,10 +344,10 @@ FocusScope {
         }
         onLoaded: item.forceActiveFocus()
         Connections {
-            target: model
+            target: page.vm
             function onComposeChanged() {
-                if (model.compose) {
-                    compose.shown = model.compose
+                if (page.vm.compose) {
+                    compose.shown = page.vm.compose
                     compose.active = true
                 } else {
                     compose.active = false
@@ -368,13 +368,13 @@ FocusScope {
         enabled: page.wide && page.activeFocus && !contacts.active && !scheduled.active && !compose.active
                  && !settings.active
                  && !search.active
-        vm: model
+        vm: page.vm
     }
 
     // A system back (Escape) while a message is open in the narrow layout closes the message.
     Keys.onEscapePressed: event => {
-        if (page.narrow && model.hasOpenItem)
-            model.closeMessage()
+        if (page.narrow && page.vm.hasOpenItem)
+            page.vm.closeMessage()
         else
             event.accepted = false
     }

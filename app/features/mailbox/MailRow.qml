@@ -87,7 +87,12 @@ Item {
         }
         TapHandler {
             acceptedButtons: Qt.LeftButton
-            onTapped: row.vm.tapRow(row.index)
+            onTapped: {
+                // The keys move on from the row the user chose, wherever the focus was before.
+                if (row.ListView.view)
+                    row.ListView.view.forceActiveFocus()
+                row.vm.tapRow(row.index)
+            }
             onLongPressed: row.vm.toggleChecked(row.index)
         }
         TapHandler {

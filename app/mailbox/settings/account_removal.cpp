@@ -30,15 +30,18 @@ QCoro::Task<void> AccountRemoval::remove(StoredAccount account)
 
 QCoro::Task<void> AccountRemoval::_removeScheduled(QString email)
 {
-    const QString identity = StoredAccount::identityOf(email);
-    try {
-        ComposeProStore scheduled(m_store.secureStore());
-        co_await scheduled.modifyScheduled([identity](QList<ScheduledMessage> messages) {
+    // The change is a named value moved into the store: GCC 12 destroys a lambda temporary's captures
+    // twice when it is built inside a co_await expression within a try block.
+    ComposeProStore::ScheduledChange change =
+        [identity = StoredAccount::identityOf(email)](QList<ScheduledMessage> messages) {
             messages.removeIf([&identity](const ScheduledMessage &message) {
                 return StoredAccount::identityOf(message.accountEmail) == identity;
             });
             return messages;
-        });
+        };
+    ComposeProStore scheduled(m_store.secureStore());
+    try {
+        co_await scheduled.modifyScheduled(std::move(change));
     } catch (...) {
         logLine("vontari.settings", QStringLiteral("removing an account's scheduled messages failed: ") +
                                         errorLogTextOf(std::current_exception()));

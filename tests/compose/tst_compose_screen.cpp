@@ -6,15 +6,11 @@
 #include "compose_fixture.h"
 
 #include "support/material_icon_check.h"
+#include "support/page_host.h"
 #include "support/test_env.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickWindow>
 
 using TestTask::run;
 
@@ -24,74 +20,21 @@ namespace {
 
 // One compose screen in its own window, over a started view model.
 struct Screen {
-    QQmlEngine engine;
-    QQuickWindow window;
-    QQuickItem *root = nullptr;
+    PageHost page{QStringLiteral("compose")};
 
     Screen(ComposeViewModel *model, bool albanian)
     {
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        window.resize(1000, 820);
-        QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vontari/features/compose/ComposePage.qml")));
-        if (!component.isReady())
-            qWarning() << component.errorString();
-        root = qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model)}}));
-        if (!root)
-            return;
-        QQmlExpression(qmlContext(root), root,
-                       albanian ? QStringLiteral("AppTranslation.albanian = true")
-                                : QStringLiteral("AppTranslation.albanian = false"))
-            .evaluate();
-        root->setParent(&window);
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
-        window.show();
-        root->forceActiveFocus();
+        if (page.show(QStringLiteral("features/compose/ComposePage.qml"), model, QSize(1000, 820), albanian))
+            page.root->forceActiveFocus();
     }
 
-    QQuickItem *find(const QString &name) const { return findVisual(window.contentItem(), name); }
-    static QQuickItem *findVisual(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findVisual(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    bool shown(const QString &name) const { return find(name) != nullptr; }
-    QString text(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
-    bool click(const QString &name)
-    {
-        if (!QTest::qWaitFor([&] { return shown(name); }, 5000))
-            return false;
-        QQuickItem *item = find(name);
-        QTest::mouseClick(&window, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        return true;
-    }
     void typeInto(const QString &name, const QString &text)
     {
-        QQuickItem *input = find(name);
+        QQuickItem *input = page.find(name);
         QVERIFY2(input, qPrintable(name));
         input->forceActiveFocus();
         for (const char c : text.toLatin1())
-            QTest::keyClick(&window, c);
-    }
-    void shoot(const QString &name)
-    {
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QImage image = window.grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(TestEnv::screenshotDir() + QStringLiteral("/compose-") + name +
-                           QStringLiteral(".png")));
+            QTest::keyClick(&page.window, c);
     }
 };
 
@@ -190,25 +133,25 @@ private slots:
         }
         auto vm = f.open(s);
         Screen screen(vm.get(), albanian);
-        QVERIFY(screen.root);
+        QVERIFY(screen.page.root);
         QTRY_VERIFY(vm->albanian() == albanian);
-        QTEST(screen.text(QStringLiteral("composeTitle")), "title");
-        QCOMPARE(screen.shown(QStringLiteral("composeSaveDraft")), mode == ComposeMode::newMessage);
-        QCOMPARE(screen.shown(QStringLiteral("composeQuoteLabel")), !quoteLabel.isEmpty());
+        QTEST(screen.page.text(QStringLiteral("composeTitle")), "title");
+        QCOMPARE(screen.page.shown(QStringLiteral("composeSaveDraft")), mode == ComposeMode::newMessage);
+        QCOMPARE(screen.page.shown(QStringLiteral("composeQuoteLabel")), !quoteLabel.isEmpty());
         if (!quoteLabel.isEmpty())
-            QCOMPARE(screen.text(QStringLiteral("composeQuoteLabel")), quoteLabel);
-        QTRY_VERIFY(screen.shown(QStringLiteral("composeSignaturePreview")));
-        QTEST(screen.text(QStringLiteral("composeSignatureButton")), "signatureButton");
-        QCOMPARE(screen.text(QStringLiteral("composeToInput")), vm->to());
-        QCOMPARE(screen.text(QStringLiteral("composeSubjectInput")), vm->subject());
-        QVERIFY2(iconsWithoutGlyph(screen.root).isEmpty(),
-                 qPrintable(iconsWithoutGlyph(screen.root).join(", ")));
+            QCOMPARE(screen.page.text(QStringLiteral("composeQuoteLabel")), quoteLabel);
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("composeSignaturePreview")));
+        QTEST(screen.page.text(QStringLiteral("composeSignatureButton")), "signatureButton");
+        QCOMPARE(screen.page.text(QStringLiteral("composeToInput")), vm->to());
+        QCOMPARE(screen.page.text(QStringLiteral("composeSubjectInput")), vm->subject());
+        QVERIFY2(iconsWithoutGlyph(screen.page.root).isEmpty(),
+                 qPrintable(iconsWithoutGlyph(screen.page.root).join(", ")));
         if (!quoteLabel.isEmpty()) {
-            QVERIFY(screen.click(QStringLiteral("composeQuoteToggle")));
-            QTRY_VERIFY(screen.shown(QStringLiteral("composeQuotePreview")));
+            QVERIFY(screen.page.click(QStringLiteral("composeQuoteToggle")));
+            QTRY_VERIFY(screen.page.shown(QStringLiteral("composeQuotePreview")));
         }
         QString tag = QTest::currentDataTag();
-        screen.shoot(tag);
+        screen.page.shoot(tag);
     }
 
     // Suggestions under To; Ctrl+Enter opens the undo bar with its countdown, Undo takes the message back.
@@ -228,27 +171,27 @@ private slots:
         AppText::use(albanian ? QStringLiteral("sq") : QStringLiteral("en"));
         auto vm = f.open(f.setup(ComposeMode::newMessage, f.demo()), std::chrono::milliseconds(60000));
         Screen screen(vm.get(), albanian);
-        QVERIFY(screen.root);
+        QVERIFY(screen.page.root);
         screen.typeInto(QStringLiteral("composeToInput"), QStringLiteral("dri"));
         QTRY_COMPARE(vm->to(), QStringLiteral("dri"));
-        QTRY_VERIFY(screen.shown(QStringLiteral("composeToSuggestion0")));
-        screen.shoot(QStringLiteral("suggestions-") + (albanian ? "sq" : "en"));
-        QTest::keyClick(&screen.window, Qt::Key_Return);
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("composeToSuggestion0")));
+        screen.page.shoot(QStringLiteral("suggestions-") + (albanian ? "sq" : "en"));
+        QTest::keyClick(&screen.page.window, Qt::Key_Return);
         QTRY_COMPARE(vm->to(), f.drita().email + QStringLiteral(", "));
         screen.typeInto(QStringLiteral("composeSubjectInput"), QStringLiteral("Screen"));
         screen.typeInto(QStringLiteral("composeBodyInput"), QStringLiteral("Hello"));
         QTRY_COMPARE(vm->body(), QStringLiteral("Hello"));
-        QTest::keyClick(&screen.window, Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY(screen.shown(QStringLiteral("composeUndoBar")));
-        QTEST(screen.text(QStringLiteral("composeUndoText")), "undoText");
-        QTEST(screen.text(QStringLiteral("composeUndo")), "undo");
-        QVERIFY(screen.shown(QStringLiteral("composeSendSpinner")));
-        QVERIFY(!screen.find(QStringLiteral("composeBodyInput"))->isEnabled());
-        screen.shoot(QStringLiteral("undo-") + (albanian ? "sq" : "en"));
-        QVERIFY(screen.click(QStringLiteral("composeUndo")));
-        QTRY_VERIFY(!screen.shown(QStringLiteral("composeUndoBar")));
+        QTest::keyClick(&screen.page.window, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("composeUndoBar")));
+        QTEST(screen.page.text(QStringLiteral("composeUndoText")), "undoText");
+        QTEST(screen.page.text(QStringLiteral("composeUndo")), "undo");
+        QVERIFY(screen.page.shown(QStringLiteral("composeSendSpinner")));
+        QVERIFY(!screen.page.find(QStringLiteral("composeBodyInput"))->isEnabled());
+        screen.page.shoot(QStringLiteral("undo-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.page.click(QStringLiteral("composeUndo")));
+        QTRY_VERIFY(!screen.page.shown(QStringLiteral("composeUndoBar")));
         QVERIFY(!vm->sending());
-        QVERIFY(screen.find(QStringLiteral("composeBodyInput"))->isEnabled());
+        QVERIFY(screen.page.find(QStringLiteral("composeBodyInput"))->isEnabled());
     }
 
     // Refused files in one dialog; the rest attached; Escape asks before closing, Discard closes.
@@ -279,23 +222,23 @@ private slots:
         small.close();
         auto vm = f.open(f.setup(ComposeMode::newMessage, f.drita()));
         Screen screen(vm.get(), albanian);
-        QVERIFY(screen.root);
+        QVERIFY(screen.page.root);
         vm->addFiles({QUrl::fromLocalFile(big.fileName()), QUrl::fromLocalFile(small.fileName())});
-        QTRY_VERIFY(screen.shown(QStringLiteral("composeNoticeText")));
-        QTEST(screen.text(QStringLiteral("composeNoticeTitle")), "rejectedTitle");
-        QTEST(screen.text(QStringLiteral("composeNoticeText")), "rejectedLine");
-        QTRY_VERIFY(screen.shown(QStringLiteral("composeAttachment0")));
-        screen.shoot(QStringLiteral("files-refused-") + (albanian ? "sq" : "en"));
-        QVERIFY(screen.click(QStringLiteral("composeNoticeOk")));
-        QTRY_VERIFY(!screen.shown(QStringLiteral("composeNoticeText")));
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("composeNoticeText")));
+        QTEST(screen.page.text(QStringLiteral("composeNoticeTitle")), "rejectedTitle");
+        QTEST(screen.page.text(QStringLiteral("composeNoticeText")), "rejectedLine");
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("composeAttachment0")));
+        screen.page.shoot(QStringLiteral("files-refused-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.page.click(QStringLiteral("composeNoticeOk")));
+        QTRY_VERIFY(!screen.page.shown(QStringLiteral("composeNoticeText")));
 
         QSignalSpy finished(vm.get(), &ComposeViewModel::finished);
-        screen.root->forceActiveFocus();
-        QTest::keyClick(&screen.window, Qt::Key_Escape);
-        QTRY_VERIFY(screen.shown(QStringLiteral("composeCloseTitle")));
-        QTEST(screen.text(QStringLiteral("composeCloseTitle")), "closeTitle");
-        screen.shoot(QStringLiteral("close-") + (albanian ? "sq" : "en"));
-        QVERIFY(screen.click(QStringLiteral("composeCloseDiscard")));
+        screen.page.root->forceActiveFocus();
+        QTest::keyClick(&screen.page.window, Qt::Key_Escape);
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("composeCloseTitle")));
+        QTEST(screen.page.text(QStringLiteral("composeCloseTitle")), "closeTitle");
+        screen.page.shoot(QStringLiteral("close-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.page.click(QStringLiteral("composeCloseDiscard")));
         QCOMPARE(ComposeFixture::waitFinished(finished, 30000), ComposeViewModel::Outcome::closed);
     }
 };

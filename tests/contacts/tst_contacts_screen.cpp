@@ -8,16 +8,12 @@
 #include "foundation/localization.h"
 #include "mailbox/contacts/contact_store.h"
 #include "support/keyring_fixture.h"
+#include "support/page_host.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 
 #include <QCryptographicHash>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,80 +39,30 @@ MailContact contact(const QString &email, const QString &name, const QString &ph
 // One contacts screen in its own window.
 struct Screen {
     ContactsViewModel model;
-    QQmlEngine engine;
-    QQuickWindow window;
-    QQuickItem *root = nullptr;
+    PageHost page{QStringLiteral("contacts")};
 
     Screen(SecureStore &store, bool albanian)
     {
         AppText::use(albanian ? QStringLiteral("sq") : QStringLiteral("en"));
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        window.resize(900, 680);
-        QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vontari/features/contacts/ContactsPage.qml")));
-        if (!component.isReady())
-            qWarning() << component.errorString();
-        root = qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}}));
-        if (!root)
+        if (!page.show(QStringLiteral("features/contacts/ContactsPage.qml"), &model, QSize(900, 680),
+                       albanian))
             return;
-        QQmlExpression(qmlContext(root), root,
-                       albanian ? QStringLiteral("AppTranslation.albanian = true")
-                                : QStringLiteral("AppTranslation.albanian = false"))
-            .evaluate();
-        root->setParent(&window);
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
-        window.show();
         QSignalSpy settled(&model, &ContactsViewModel::settled);
         model.setSecureStore(&store);
         settled.wait(30000);
     }
     ~Screen() { AppText::use(QStringLiteral("en")); }
 
-    QQuickItem *find(const QString &name) const { return findVisual(window.contentItem(), name); }
-    static QQuickItem *findVisual(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findVisual(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QString text(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
-    bool shown(const QString &name) const { return find(name) != nullptr; }
-    bool click(const QString &name)
-    {
-        // Rows of a list that was rebuilt go first.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!QTest::qWaitFor([&] { return shown(name); }, 5000))
-            return false;
-        QQuickItem *item = find(name);
-        const QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, center.toPoint());
-        return true;
-    }
     // Opens the menu of a row.
     bool openRowMenu(int row)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QQuickItem *rowItem = find(QStringLiteral("contactRow%1").arg(row));
-        QQuickItem *button = rowItem ? findVisual(rowItem, QStringLiteral("contactRowMenuButton")) : nullptr;
-        if (!button)
-            return false;
-        QTest::mouseClick(&window, Qt::LeftButton, {},
-                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        return true;
+        QQuickItem *rowItem = page.find(QStringLiteral("contactRow%1").arg(row));
+        return rowItem && page.click(page.find(QStringLiteral("contactRowMenuButton"), rowItem));
     }
     void type(const QString &field, const QString &value)
     {
-        QQuickItem *input = find(field + QStringLiteral("Input"));
+        QQuickItem *input = page.find(field + QStringLiteral("Input"));
         QVERIFY2(input, qPrintable(field));
         input->forceActiveFocus();
         input->setProperty("text", value);
@@ -134,14 +80,6 @@ struct Screen {
         for (int i = 0; i < model.rows()->count(); ++i)
             out << model.rows()->data(model.rows()->index(i), ContactRowListModel::titleRole).toString();
         return out;
-    }
-    void shoot(const QString &name)
-    {
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QImage image = window.grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(TestEnv::screenshotDir() + QStringLiteral("/contacts-") + name +
-                           QStringLiteral(".png")));
     }
 };
 
@@ -182,31 +120,32 @@ private Q_SLOTS:
     {
         QFETCH(bool, albanian);
         Screen screen(m_secure, albanian);
-        QVERIFY(screen.root);
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactsEmpty")));
-        QTEST(screen.text(QStringLiteral("contactsEmptyText")), "noContacts");
-        QVERIFY(screen.shown(QStringLiteral("contactsEmptyAdd")));
-        screen.shoot(QStringLiteral("empty-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.page.root);
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactsEmpty")));
+        QTEST(screen.page.text(QStringLiteral("contactsEmptyText")), "noContacts");
+        QVERIFY(screen.page.shown(QStringLiteral("contactsEmptyAdd")));
+        screen.page.shoot(QStringLiteral("empty-") + (albanian ? "sq" : "en"));
 
-        QVERIFY(screen.click(QStringLiteral("contactsNew")));
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactEditorEmail")));
+        QVERIFY(screen.page.click(QStringLiteral("contactsNew")));
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactEditorEmail")));
         screen.type(QStringLiteral("contactEditorName"), QStringLiteral("Dritë Krasniqi"));
         screen.type(QStringLiteral("contactEditorEmail"), QStringLiteral("drite krasniqi@shkolla.al"));
-        QVERIFY(screen.click(QStringLiteral("contactEditorSave")));
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactEditorEmailError")));
-        QTEST(screen.text(QStringLiteral("contactEditorEmailError")), "spaceRefusal");
-        screen.shoot(QStringLiteral("editor-refused-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.page.click(QStringLiteral("contactEditorSave")));
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactEditorEmailError")));
+        QTEST(screen.page.text(QStringLiteral("contactEditorEmailError")), "spaceRefusal");
+        screen.page.shoot(QStringLiteral("editor-refused-") + (albanian ? "sq" : "en"));
 
         screen.type(QStringLiteral("contactEditorEmail"), QStringLiteral("drite@shkolla"));
-        QTRY_VERIFY(!screen.shown(QStringLiteral("contactEditorEmailError"))); // typing clears the refusal
-        QVERIFY(screen.click(QStringLiteral("contactEditorSave")));
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactEditorEmailError")));
-        QTEST(screen.text(QStringLiteral("contactEditorEmailError")), "domainRefusal");
+        QTRY_VERIFY(
+            !screen.page.shown(QStringLiteral("contactEditorEmailError"))); // typing clears the refusal
+        QVERIFY(screen.page.click(QStringLiteral("contactEditorSave")));
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactEditorEmailError")));
+        QTEST(screen.page.text(QStringLiteral("contactEditorEmailError")), "domainRefusal");
         QVERIFY(!run(m_secure.read(kKey))); // nothing was stored
 
         screen.type(QStringLiteral("contactEditorEmail"), QStringLiteral(" Drite@Shkolla.AL "));
         screen.type(QStringLiteral("contactEditorPhone"), QStringLiteral("+355 69 555 1234"));
-        QVERIFY(screen.settle([&] { QVERIFY(screen.click(QStringLiteral("contactEditorSave"))); }));
+        QVERIFY(screen.settle([&] { QVERIFY(screen.page.click(QStringLiteral("contactEditorSave"))); }));
         QVERIFY(!screen.model.editorOpen());
         QCOMPARE(screen.titles(), QStringList{QStringLiteral("Dritë Krasniqi")});
         const QList<MailContact> stored = run(ContactStore(m_secure).readAll());
@@ -238,40 +177,41 @@ private Q_SLOTS:
         seed({ana, contact(QStringLiteral("zana@x.example"), QStringLiteral("Zana Hoxha"), {}, true),
               contact(QStringLiteral("bujar@x.example"), QString())});
         Screen screen(m_secure, albanian);
-        QVERIFY(screen.root);
+        QVERIFY(screen.page.root);
         QCOMPARE(screen.titles(), (QStringList{"Zana Hoxha", "Ana Berisha", "bujar@x.example"}));
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactRow1")));
-        screen.shoot(QStringLiteral("list-") + (albanian ? "sq" : "en"));
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactRow1")));
+        screen.page.shoot(QStringLiteral("list-") + (albanian ? "sq" : "en"));
 
         screen.model.setSearchText(QStringLiteral("123 45"));
         QCOMPARE(screen.titles(), QStringList{QStringLiteral("Ana Berisha")});
-        QVERIFY(screen.shown(QStringLiteral("contactsSearchClear")));
+        QVERIFY(screen.page.shown(QStringLiteral("contactsSearchClear")));
         screen.model.setSearchText(QStringLiteral("zzz"));
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactsEmpty")));
-        QTEST(screen.text(QStringLiteral("contactsEmptyText")), "noMatch");
-        QVERIFY(!screen.shown(QStringLiteral("contactsEmptyAdd")));
-        screen.shoot(QStringLiteral("no-match-") + (albanian ? "sq" : "en"));
-        QVERIFY(screen.click(QStringLiteral("contactsSearchClear")));
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactsEmpty")));
+        QTEST(screen.page.text(QStringLiteral("contactsEmptyText")), "noMatch");
+        QVERIFY(!screen.page.shown(QStringLiteral("contactsEmptyAdd")));
+        screen.page.shoot(QStringLiteral("no-match-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.page.click(QStringLiteral("contactsSearchClear")));
         QCOMPARE(screen.titles().size(), 3);
 
         // The row menu of Ana: favourite, so she moves up among the favourites.
         QVERIFY(screen.openRowMenu(1));
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactRowFavorite")));
-        QTEST(screen.text(QStringLiteral("contactRowFavorite")), "favoriteItem");
-        screen.shoot(QStringLiteral("row-menu-") + (albanian ? "sq" : "en"));
-        QVERIFY(screen.settle([&] { QVERIFY(screen.click(QStringLiteral("contactRowFavorite"))); }));
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactRowFavorite")));
+        QTEST(screen.page.text(QStringLiteral("contactRowFavorite")), "favoriteItem");
+        screen.page.shoot(QStringLiteral("row-menu-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.settle([&] { QVERIFY(screen.page.click(QStringLiteral("contactRowFavorite"))); }));
         QCOMPARE(screen.titles(), (QStringList{"Ana Berisha", "Zana Hoxha", "bujar@x.example"}));
 
         // A new address moves Ana: one contact, the avatar and counts kept.
-        QVERIFY(screen.click(QStringLiteral("contactRow0")));
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactEditorEmail")));
-        screen.shoot(QStringLiteral("editor-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.page.click(QStringLiteral("contactRow0")));
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactEditorEmail")));
+        screen.page.shoot(QStringLiteral("editor-") + (albanian ? "sq" : "en"));
         screen.type(QStringLiteral("contactEditorEmail"), QStringLiteral("zana@x.example"));
-        QVERIFY(screen.click(QStringLiteral("contactEditorSave")));
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactEditorEmailError"))); // another contact's address
+        QVERIFY(screen.page.click(QStringLiteral("contactEditorSave")));
+        QTRY_VERIFY(
+            screen.page.shown(QStringLiteral("contactEditorEmailError"))); // another contact's address
         screen.type(QStringLiteral("contactEditorEmail"), QStringLiteral("ana.berisha@acme.example"));
         screen.type(QStringLiteral("contactEditorName"), QStringLiteral("ana"));
-        QVERIFY(screen.settle([&] { QVERIFY(screen.click(QStringLiteral("contactEditorSave"))); }));
+        QVERIFY(screen.settle([&] { QVERIFY(screen.page.click(QStringLiteral("contactEditorSave"))); }));
         QList<MailContact> stored = run(ContactStore(m_secure).readAll());
         QCOMPARE(stored.size(), 3);
         const MailContact moved = stored.first();
@@ -283,10 +223,11 @@ private Q_SLOTS:
 
         // Delete Bujar after the question, which names him.
         QVERIFY(screen.openRowMenu(2));
-        QVERIFY(screen.click(QStringLiteral("contactRowDelete")));
-        QTRY_COMPARE(screen.text(QStringLiteral("deleteContactLabel")), QStringLiteral("bujar@x.example"));
-        screen.shoot(QStringLiteral("delete-") + (albanian ? "sq" : "en"));
-        QVERIFY(screen.settle([&] { QVERIFY(screen.click(QStringLiteral("deleteContactConfirm"))); }));
+        QVERIFY(screen.page.click(QStringLiteral("contactRowDelete")));
+        QTRY_COMPARE(screen.page.text(QStringLiteral("deleteContactLabel")),
+                     QStringLiteral("bujar@x.example"));
+        screen.page.shoot(QStringLiteral("delete-") + (albanian ? "sq" : "en"));
+        QVERIFY(screen.settle([&] { QVERIFY(screen.page.click(QStringLiteral("deleteContactConfirm"))); }));
         QCOMPARE(screen.titles(), (QStringList{"ana", "Zana Hoxha"}));
     }
 
@@ -307,11 +248,11 @@ private Q_SLOTS:
                                               R"({"email":"bo@x.example","interaction_count":{"n":3}}])");
         run(m_secure.write(kKey, stored));
         Screen screen(m_secure, albanian);
-        QVERIFY(screen.root);
-        QTRY_VERIFY(screen.shown(QStringLiteral("contactsNoticeText")));
-        QVERIFY(screen.text(QStringLiteral("contactsNoticeText")).startsWith(notice));
+        QVERIFY(screen.page.root);
+        QTRY_VERIFY(screen.page.shown(QStringLiteral("contactsNoticeText")));
+        QVERIFY(screen.page.text(QStringLiteral("contactsNoticeText")).startsWith(notice));
         QCOMPARE(screen.titles(), (QStringList{"Ana", "bo@x.example"}));
-        screen.shoot(QStringLiteral("unreadable-") + (albanian ? "sq" : "en"));
+        screen.page.shoot(QStringLiteral("unreadable-") + (albanian ? "sq" : "en"));
 
         QVERIFY(screen.settle([&] { screen.model.toggleFavorite(0); }));
         const ContactBook book = run(ContactStore(m_secure).readBook());

@@ -7,14 +7,11 @@
 #include "foundation/localization.h"
 #include "mailbox/compose/compose_pro_store.h"
 #include "support/keyring_fixture.h"
+#include "support/page_host.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,92 +55,42 @@ QList<ScheduledMessage> fourStates()
 // One Scheduled screen in its own window.
 struct Screen {
     ScheduledViewModel model;
-    QQmlEngine engine;
-    QQuickWindow window;
-    QQuickItem *root = nullptr;
+    PageHost page{QStringLiteral("scheduled")};
 
     Screen(SecureStore &store, bool albanian)
     {
         AppText::use(albanian ? QStringLiteral("sq") : QStringLiteral("en"));
         model.setClock([] { return kNow; });
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        window.resize(900, 640);
-        QQmlComponent component(&engine,
-                                QUrl(QStringLiteral("qrc:/Vontari/features/scheduled/ScheduledPage.qml")));
-        if (!component.isReady())
-            qWarning() << component.errorString();
-        root = qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}}));
-        if (!root)
+        if (!page.show(QStringLiteral("features/scheduled/ScheduledPage.qml"), &model, QSize(900, 640),
+                       albanian))
             return;
-        QQmlExpression(qmlContext(root), root,
-                       albanian ? QStringLiteral("AppTranslation.albanian = true")
-                                : QStringLiteral("AppTranslation.albanian = false"))
-            .evaluate();
-        root->setParent(&window);
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
-        window.show();
         QSignalSpy settled(&model, &ScheduledViewModel::settled);
         model.setSecureStore(&store);
         settled.wait(30000);
     }
     ~Screen() { AppText::use(QStringLiteral("en")); }
 
-    QQuickItem *find(const QString &name, QQuickItem *below = nullptr) const
-    {
-        return findVisual(below ? below : window.contentItem(), name);
-    }
-    static QQuickItem *findVisual(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findVisual(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QString text(const QString &name, QQuickItem *below = nullptr) const
-    {
-        QQuickItem *item = find(name, below);
-        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
-    QQuickItem *row(int index) const { return find(QStringLiteral("scheduledRow%1").arg(index)); }
-    bool click(QQuickItem *item)
-    {
-        if (!item || !item->isEnabled())
-            return false;
-        const QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, center.toPoint());
-        return true;
-    }
+    QQuickItem *row(int index) const { return page.find(QStringLiteral("scheduledRow%1").arg(index)); }
+    // Only an enabled control takes a click.
+    bool click(QQuickItem *item) { return item && item->isEnabled() && page.click(item); }
     bool click(const QString &name)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!QTest::qWaitFor([&] { return find(name) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return page.shown(name); }, 5000))
             return false;
-        return click(find(name));
+        return click(page.find(name));
     }
     bool clickInRow(int index, const QString &name)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QQuickItem *r = row(index);
-        return r && click(find(name, r));
+        return r && click(page.find(name, r));
     }
     template <typename Action> bool settle(Action action)
     {
         QSignalSpy settled(&model, &ScheduledViewModel::settled);
         action();
         return settled.wait(30000);
-    }
-    void shoot(const QString &name)
-    {
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QImage image = window.grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(TestEnv::screenshotDir() + QStringLiteral("/scheduled-") + name +
-                           QStringLiteral(".png")));
     }
 };
 
@@ -203,27 +150,27 @@ private Q_SLOTS:
         const QString language = albanian ? QStringLiteral("sq") : QStringLiteral("en");
         {
             Screen screen(m_secure, albanian);
-            QVERIFY(screen.root);
-            QCOMPARE(screen.text(QStringLiteral("scheduledEmptyText")), empty);
-            screen.shoot(QStringLiteral("empty-") + language);
+            QVERIFY(screen.page.root);
+            QCOMPARE(screen.page.text(QStringLiteral("scheduledEmptyText")), empty);
+            screen.page.shoot(QStringLiteral("empty-") + language);
         }
         seed(fourStates());
         Screen screen(m_secure, albanian);
-        QVERIFY(screen.root);
+        QVERIFY(screen.page.root);
         QTRY_VERIFY(screen.row(3));
         for (int i = 0; i < states.size(); ++i) {
             QQuickItem *row = screen.row(i);
             QVERIFY(row);
-            const QString state = screen.find(QStringLiteral("scheduledRowState"), row)
-                                      ? screen.text(QStringLiteral("scheduledRowState"), row)
+            const QString state = screen.page.find(QStringLiteral("scheduledRowState"), row)
+                                      ? screen.page.text(QStringLiteral("scheduledRowState"), row)
                                       : QString();
             QCOMPARE(state, states.at(i));
         }
-        QCOMPARE(screen.text(QStringLiteral("scheduledRowSubject"), screen.row(1)),
+        QCOMPARE(screen.page.text(QStringLiteral("scheduledRowSubject"), screen.row(1)),
                  albanian ? QStringLiteral("(Pa subjekt)") : QStringLiteral("(No subject)"));
-        QCOMPARE(screen.text(QStringLiteral("scheduledRowWhen"), screen.row(1)),
+        QCOMPARE(screen.page.text(QStringLiteral("scheduledRowWhen"), screen.row(1)),
                  QStringLiteral("tomorrow-ish"));
-        screen.shoot(QStringLiteral("list-") + language);
+        screen.page.shoot(QStringLiteral("list-") + language);
     }
 
     // Cancel asks first; Keep keeps the message, confirming removes it from the store.
@@ -242,15 +189,16 @@ private Q_SLOTS:
         Screen screen(m_secure, albanian);
         QTRY_VERIFY(screen.row(0));
         QVERIFY(screen.clickInRow(0, QStringLiteral("scheduledRowCancel")));
-        QTRY_COMPARE(screen.text(QStringLiteral("cancelScheduledText")), question);
-        screen.shoot(QStringLiteral("cancel-") + (albanian ? QStringLiteral("sq") : QStringLiteral("en")));
+        QTRY_COMPARE(screen.page.text(QStringLiteral("cancelScheduledText")), question);
+        screen.page.shoot(QStringLiteral("cancel-") +
+                          (albanian ? QStringLiteral("sq") : QStringLiteral("en")));
         QVERIFY(screen.click(QStringLiteral("cancelScheduledKeep")));
         QCOMPARE(stored().size(), 1);
 
         QVERIFY(screen.clickInRow(0, QStringLiteral("scheduledRowCancel")));
         QVERIFY(screen.settle([&] { QVERIFY(screen.click(QStringLiteral("cancelScheduledConfirm"))); }));
         QVERIFY(stored().isEmpty());
-        QTRY_VERIFY(screen.find(QStringLiteral("scheduledEmptyText")));
+        QTRY_VERIFY(screen.page.find(QStringLiteral("scheduledEmptyText")));
     }
 
     // A new time must be in the future and a real date; a held message rescheduled starts afresh.
@@ -277,15 +225,15 @@ private Q_SLOTS:
         Screen screen(m_secure, false);
         QTRY_VERIFY(screen.row(0));
         QVERIFY(screen.clickInRow(0, QStringLiteral("scheduledRowReschedule")));
-        QTRY_VERIFY(screen.find(QStringLiteral("rescheduleYear")));
+        QTRY_VERIFY(screen.page.find(QStringLiteral("rescheduleYear")));
         // The pickers start an hour from now.
-        QCOMPARE(screen.find(QStringLiteral("rescheduleHour"))->property("value").toInt(), 10);
+        QCOMPARE(screen.page.find(QStringLiteral("rescheduleHour"))->property("value").toInt(), 10);
         const QStringList boxes{"rescheduleYear", "rescheduleMonth", "rescheduleDay", "rescheduleHour",
                                 "rescheduleMinute"};
         for (int i = 0; i < boxes.size(); ++i)
-            screen.find(boxes.at(i))->setProperty("value", when.at(i));
+            screen.page.find(boxes.at(i))->setProperty("value", when.at(i));
         if (when == QList<int>{2026, 12, 25, 7, 5})
-            screen.shoot(QStringLiteral("reschedule-en"));
+            screen.page.shoot(QStringLiteral("reschedule-en"));
         QSignalSpy snacks(&screen.model, &ScheduledViewModel::snack);
         QVERIFY(screen.click(QStringLiteral("rescheduleConfirm")));
         QTRY_COMPARE(snacks.size(), 1);
@@ -315,8 +263,9 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().toString(), QStringLiteral("1"));
         // Due earlier, it comes first.
-        QCOMPARE(screen.text(QStringLiteral("scheduledRowState"), screen.row(0)), QStringLiteral("Sending…"));
-        QVERIFY(!screen.find(QStringLiteral("scheduledRowCancel"), screen.row(0))->isEnabled());
+        QCOMPARE(screen.page.text(QStringLiteral("scheduledRowState"), screen.row(0)),
+                 QStringLiteral("Sending…"));
+        QVERIFY(!screen.page.find(QStringLiteral("scheduledRowCancel"), screen.row(0))->isEnabled());
         // Even asked directly, a message being sent is not cancelled.
         QSignalSpy snacks(&screen.model, &ScheduledViewModel::snack);
         QVERIFY(screen.settle([&] { screen.model.cancel(QStringLiteral("2")); }));
@@ -331,10 +280,10 @@ private Q_SLOTS:
             kKey, QStringLiteral(R"([{"id":"1","subject":"Kept","sendAt":"2026-12-25T10:00:00"},7])")));
         Screen screen(m_secure, true);
         QTRY_VERIFY(screen.row(0));
-        QCOMPARE(screen.text(QStringLiteral("scheduledNoticeText")),
+        QCOMPARE(screen.page.text(QStringLiteral("scheduledNoticeText")),
                  QStringLiteral(
                      "Disa email-e të planifikuara nuk u lexuan. Një kopje e tyre u ruajt në këtë pajisje."));
-        screen.shoot(QStringLiteral("notice-sq"));
+        screen.page.shoot(QStringLiteral("notice-sq"));
     }
 };
 

@@ -12,15 +12,12 @@
 #include "mailbox/search/cached_mail_search.h"
 #include "search/search_items.h"
 #include "support/memory_secure_store.h"
+#include "support/page_host.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 
 #include <QCoroSignal>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,9 +97,7 @@ struct Screen {
     std::unique_ptr<SqliteMailLocalStore> cache;
     ServerScript server;
     SearchViewModel model;
-    QQmlEngine engine;
-    QQuickWindow window;
-    QQuickItem *root = nullptr;
+    PageHost page{QStringLiteral("search")};
     QStringList opened;
 
     explicit Screen(bool albanian)
@@ -134,61 +129,21 @@ struct Screen {
         sources.open = [this](const UnifiedMailItem &item) { opened << item.uniqueKey(); };
         sources.now = [] { return kNow; };
 
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        window.resize(900, 700);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vontari/features/search/SearchPage.qml")));
-        if (!component.isReady())
-            qWarning() << component.errorString();
-        root = qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}}));
-        if (!root)
+        if (!page.show(QStringLiteral("features/search/SearchPage.qml"), &model, QSize(900, 700), albanian))
             return;
-        QQmlExpression(qmlContext(root), root,
-                       albanian ? QStringLiteral("AppTranslation.albanian = true")
-                                : QStringLiteral("AppTranslation.albanian = false"))
-            .evaluate();
-        root->setParent(&window);
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
-        window.show();
         model.setSources(sources);
-        root->forceActiveFocus();
+        page.root->forceActiveFocus();
     }
     ~Screen() { AppText::use(QStringLiteral("en")); }
 
-    QQuickItem *find(const QString &name) const { return findVisual(window.contentItem(), name); }
-    static QQuickItem *findVisual(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findVisual(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QString text(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
-    bool click(const QString &name)
-    {
-        if (!QTest::qWaitFor([&] { return find(name) != nullptr; }, 5000))
-            return false;
-        QQuickItem *item = find(name);
-        const QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, center.toPoint());
-        return true;
-    }
     // Types into the search field as a user does (ASCII).
     void type(const QString &text)
     {
-        QQuickItem *field = find(QStringLiteral("searchField"));
+        QQuickItem *field = page.find(QStringLiteral("searchField"));
         QVERIFY(field);
         field->forceActiveFocus();
         for (const QChar c : text)
-            QTest::keyClick(&window, c.toLatin1());
+            QTest::keyClick(&page.window, c.toLatin1());
     }
     QStringList subjects() const
     {
@@ -196,14 +151,6 @@ struct Screen {
         for (const UnifiedMailItem &item : model.results())
             out << item.message().subject();
         return out;
-    }
-    void shoot(const QString &name)
-    {
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QImage image = window.grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(TestEnv::screenshotDir() + QStringLiteral("/search-") + name +
-                           QStringLiteral(".png")));
     }
 };
 
@@ -246,24 +193,24 @@ void TestSearchScreen::startPage()
     QFETCH(QString, smart);
     QFETCH(QString, recent);
     Screen screen(albanian);
-    QVERIFY(screen.root);
-    QCOMPARE(screen.text(QStringLiteral("searchSmartTitle")), smart);
-    QTRY_COMPARE(screen.text(QStringLiteral("searchRecentTitle")), recent);
-    QVERIFY(screen.find(QStringLiteral("searchRecent1")));
-    screen.shoot(albanian ? QStringLiteral("start-sq") : QStringLiteral("start-en"));
+    QVERIFY(screen.page.root);
+    QCOMPARE(screen.page.text(QStringLiteral("searchSmartTitle")), smart);
+    QTRY_COMPARE(screen.page.text(QStringLiteral("searchRecentTitle")), recent);
+    QVERIFY(screen.page.find(QStringLiteral("searchRecent1")));
+    screen.page.shoot(albanian ? QStringLiteral("start-sq") : QStringLiteral("start-en"));
 
     // A recent search becomes the query at once (and is asked of the servers now).
-    QVERIFY(screen.click(QStringLiteral("searchRecent0")));
+    QVERIFY(screen.page.click(QStringLiteral("searchRecent0")));
     QCOMPARE(screen.model.query(), QStringLiteral("fatura"));
-    QTRY_COMPARE(screen.text(QStringLiteral("searchField")), QStringLiteral("fatura"));
+    QTRY_COMPARE(screen.page.text(QStringLiteral("searchField")), QStringLiteral("fatura"));
     QTRY_COMPARE(screen.server.asked, QStringList{QStringLiteral("fatura")});
     screen.server.answer({});
 
     // Clear history empties the list here and in the session store.
-    QVERIFY(screen.click(QStringLiteral("searchClear")));
-    QVERIFY(screen.click(QStringLiteral("searchClearHistory")));
+    QVERIFY(screen.page.click(QStringLiteral("searchClear")));
+    QVERIFY(screen.page.click(QStringLiteral("searchClearHistory")));
     QTRY_VERIFY(run(screen.store.readRecentMailSearches()).isEmpty());
-    QVERIFY(!screen.find(QStringLiteral("searchRecentTitle")));
+    QVERIFY(!screen.page.find(QStringLiteral("searchRecentTitle")));
 }
 
 void TestSearchScreen::typingFindsCacheThenServerFailsAndRetries_data()
@@ -283,7 +230,7 @@ void TestSearchScreen::typingFindsCacheThenServerFailsAndRetries()
     QFETCH(QString, today);
     QFETCH(QString, failed);
     Screen screen(albanian);
-    QVERIFY(screen.root);
+    QVERIFY(screen.page.root);
 
     // Without diacritics: the loaded message (its preview) and both cached ones (subject, body). In score
     // order: the cached subject (90 + 3), the cached body and preview (40 + 3), the loaded preview (25 + 3);
@@ -293,30 +240,30 @@ void TestSearchScreen::typingFindsCacheThenServerFailsAndRetries()
     QTRY_COMPARE(screen.subjects(),
                  (QStringList{QStringLiteral("Përshëndetje nga Tirana"), QStringLiteral("Raporti vjetor"),
                               QStringLiteral("Fatura dhjetor")}));
-    QTRY_COMPARE(screen.text(QStringLiteral("searchGroup0")),
+    QTRY_COMPARE(screen.page.text(QStringLiteral("searchGroup0")),
                  albanian ? QStringLiteral("Dje") : QStringLiteral("Yesterday"));
-    QCOMPARE(screen.text(QStringLiteral("searchGroup1")),
+    QCOMPARE(screen.page.text(QStringLiteral("searchGroup1")),
              albanian ? QStringLiteral("Këtë muaj") : QStringLiteral("This month"));
-    QCOMPARE(screen.text(QStringLiteral("searchGroup2")), today);
+    QCOMPARE(screen.page.text(QStringLiteral("searchGroup2")), today);
 
     // The servers are asked once, 550 ms after the last key; the search shows as running meanwhile.
     QTRY_COMPARE_WITH_TIMEOUT(screen.server.asked, QStringList{QStringLiteral("pershendetje")}, 5000);
-    QVERIFY(screen.find(QStringLiteral("searchProgress")));
+    QVERIFY(screen.page.find(QStringLiteral("searchProgress")));
     screen.server.answer({}, true);
-    QTRY_VERIFY(screen.find(QStringLiteral("searchFailure")));
-    QVERIFY2(screen.text(QStringLiteral("searchFailureText")).startsWith(failed),
-             qPrintable(screen.text(QStringLiteral("searchFailureText"))));
+    QTRY_VERIFY(screen.page.find(QStringLiteral("searchFailure")));
+    QVERIFY2(screen.page.text(QStringLiteral("searchFailureText")).startsWith(failed),
+             qPrintable(screen.page.text(QStringLiteral("searchFailureText"))));
     QCOMPARE(screen.model.emptyText(), QString()); // the local hits stay; a failure is never "nothing"
-    screen.shoot(albanian ? QStringLiteral("failed-sq") : QStringLiteral("failed-en"));
+    screen.page.shoot(albanian ? QStringLiteral("failed-sq") : QStringLiteral("failed-en"));
 
     // Try again: the server's own hit joins and the whole list is by date.
-    QVERIFY(screen.click(QStringLiteral("searchRetry")));
+    QVERIFY(screen.page.click(QStringLiteral("searchRetry")));
     QTRY_COMPARE(screen.server.asked.size(), 2);
     screen.server.answer({serverItem()});
     QTRY_COMPARE(screen.subjects(),
                  (QStringList{QStringLiteral("Fatura dhjetor"), QStringLiteral("Përshëndetje nga Tirana"),
                               QStringLiteral("Përshëndetje nga serveri"), QStringLiteral("Raporti vjetor")}));
-    QVERIFY(!screen.find(QStringLiteral("searchFailure")));
+    QVERIFY(!screen.page.find(QStringLiteral("searchFailure")));
     // The typed term is highlighted, diacritics or not.
     QVERIFY(screen.model.rows()
                 .at(1)
@@ -324,14 +271,14 @@ void TestSearchScreen::typingFindsCacheThenServerFailsAndRetries()
                 .value(QStringLiteral("subject"))
                 .toString()
                 .contains(QStringLiteral(">Përshëndetje</span> nga Tirana")));
-    screen.shoot(albanian ? QStringLiteral("results-sq") : QStringLiteral("results-en"));
+    screen.page.shoot(albanian ? QStringLiteral("results-sq") : QStringLiteral("results-en"));
 
     // Keyboard, back in the field: Down twice moves to the second hit, Enter opens it and records the query.
-    screen.find(QStringLiteral("searchField"))->forceActiveFocus();
-    QTest::keyClick(&screen.window, Qt::Key_Down);
-    QTest::keyClick(&screen.window, Qt::Key_Down);
+    screen.page.find(QStringLiteral("searchField"))->forceActiveFocus();
+    QTest::keyClick(&screen.page.window, Qt::Key_Down);
+    QTest::keyClick(&screen.page.window, Qt::Key_Down);
     QSignalSpy closed(&screen.model, &SearchViewModel::closeRequested);
-    QTest::keyClick(&screen.window, Qt::Key_Return);
+    QTest::keyClick(&screen.page.window, Qt::Key_Return);
     QCOMPARE(closed.size(), 1);
     QCOMPARE(screen.opened, QStringList{QStringLiteral("ana@vontari.test::Archive::11")});
     QTRY_COMPARE(run(screen.store.readRecentMailSearches()).value(0), QStringLiteral("pershendetje"));
@@ -340,7 +287,7 @@ void TestSearchScreen::typingFindsCacheThenServerFailsAndRetries()
 void TestSearchScreen::answerForAnOldQueryIsDropped()
 {
     Screen screen(false);
-    QVERIFY(screen.root);
+    QVERIFY(screen.page.root);
     screen.model.useQuery(QStringLiteral("tirana"));
     QTRY_COMPARE(screen.server.asked, QStringList{QStringLiteral("tirana")});
     screen.model.setQuery(QStringLiteral("raporti"));
@@ -359,22 +306,23 @@ void TestSearchScreen::answerForAnOldQueryIsDropped()
 void TestSearchScreen::advancedDialogAndChips()
 {
     Screen screen(false);
-    QVERIFY(screen.root);
+    QVERIFY(screen.page.root);
     screen.type(QStringLiteral("fatura"));
-    QVERIFY(screen.click(QStringLiteral("searchAdvanced")));
-    QTRY_VERIFY(screen.find(QStringLiteral("advancedSearchField")));
-    QCOMPARE(screen.text(QStringLiteral("advancedSearchField")), QStringLiteral("fatura"));
-    QVERIFY(screen.click(QStringLiteral("advancedChip8"))); // has:attachment
-    QCOMPARE(screen.text(QStringLiteral("advancedSearchField")), QStringLiteral("fatura has:attachment"));
-    screen.shoot(QStringLiteral("advanced-en"));
-    QVERIFY(screen.click(QStringLiteral("advancedSearchGo")));
+    QVERIFY(screen.page.click(QStringLiteral("searchAdvanced")));
+    QTRY_VERIFY(screen.page.find(QStringLiteral("advancedSearchField")));
+    QCOMPARE(screen.page.text(QStringLiteral("advancedSearchField")), QStringLiteral("fatura"));
+    QVERIFY(screen.page.click(QStringLiteral("advancedChip8"))); // has:attachment
+    QCOMPARE(screen.page.text(QStringLiteral("advancedSearchField")),
+             QStringLiteral("fatura has:attachment"));
+    screen.page.shoot(QStringLiteral("advanced-en"));
+    QVERIFY(screen.page.click(QStringLiteral("advancedSearchGo")));
     QTRY_COMPARE(screen.model.query(), QStringLiteral("fatura has:attachment"));
-    QTRY_COMPARE(screen.text(QStringLiteral("searchField")), QStringLiteral("fatura has:attachment"));
-    QTRY_VERIFY(screen.find(QStringLiteral("searchEmpty")) || !screen.server.asked.isEmpty());
+    QTRY_COMPARE(screen.page.text(QStringLiteral("searchField")), QStringLiteral("fatura has:attachment"));
+    QTRY_VERIFY(screen.page.find(QStringLiteral("searchEmpty")) || !screen.server.asked.isEmpty());
     // Nothing has an attachment: once the server answered, "No emails were found."
     QTRY_VERIFY(!screen.server.asked.isEmpty());
     screen.server.answer({});
-    QTRY_COMPARE(screen.text(QStringLiteral("searchEmpty")), QStringLiteral("No emails were found."));
+    QTRY_COMPARE(screen.page.text(QStringLiteral("searchEmpty")), QStringLiteral("No emails were found."));
 }
 
 QTEST_MAIN(TestSearchScreen)

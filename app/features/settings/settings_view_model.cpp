@@ -145,7 +145,10 @@ void SettingsViewModel::setNotification(const QString &name, bool on)
         return;
     m_notifications = next;
     emit changed();
-    UncaughtErrors::runDetached(_saveNotifications(next));
+    UncaughtErrors::runDetached(_save(
+        "notification preferences",
+        [next](SessionStore &store) { return store.saveNotificationPreferences(next); },
+        &SettingsViewModel::preferencesSaved));
 }
 
 void SettingsViewModel::setSwipe(const QString &slot, const QString &action)
@@ -166,7 +169,9 @@ void SettingsViewModel::setSwipe(const QString &slot, const QString &action)
         return;
     m_swipe = next;
     emit changed();
-    UncaughtErrors::runDetached(_saveSwipe(next));
+    UncaughtErrors::runDetached(_save(
+        "swipe preferences", [next](SessionStore &store) { return store.saveSwipePreferences(next); },
+        &SettingsViewModel::preferencesSaved));
 }
 
 void SettingsViewModel::setPrivacy(const QString &name, bool on)
@@ -184,7 +189,9 @@ void SettingsViewModel::setPrivacy(const QString &name, bool on)
         return;
     m_privacy = next;
     emit changed();
-    UncaughtErrors::runDetached(_savePrivacy(next));
+    UncaughtErrors::runDetached(_save(
+        "privacy preferences", [next](SessionStore &store) { return store.savePrivacyPreferences(next); },
+        &SettingsViewModel::preferencesSaved, [this] { _privacySaved(); }));
 }
 
 // ---- writes
@@ -197,68 +204,36 @@ void SettingsViewModel::_saveFailed(const char *what)
                            QStringLiteral("Cilësimi nuk u ruajt. Provo përsëri.")));
 }
 
-QCoro::Task<void> SettingsViewModel::_saveNotifications(NotificationPreferences preferences)
+QCoro::Task<void> SettingsViewModel::_save(const char *what, StoreWrite write,
+                                           void (SettingsViewModel::*saved)(),
+                                           std::function<void()> afterSaved)
 {
     auto alive = m_alive;
     QPointer<VontariMailApp> app = m_app;
-    bool saved = true;
+    bool written = true;
     try {
         if (app)
-            co_await app->sessionStore().saveNotificationPreferences(preferences);
+            co_await write(app->sessionStore());
     } catch (const SecureStoreError &) {
-        saved = false;
+        written = false;
     }
     if (!*alive)
         co_return;
-    if (saved)
-        emit preferencesSaved();
-    else
-        _saveFailed("notification preferences");
-    emit settled();
-}
-
-QCoro::Task<void> SettingsViewModel::_saveSwipe(SwipePreferences preferences)
-{
-    auto alive = m_alive;
-    QPointer<VontariMailApp> app = m_app;
-    bool saved = true;
-    try {
-        if (app)
-            co_await app->sessionStore().saveSwipePreferences(preferences);
-    } catch (const SecureStoreError &) {
-        saved = false;
-    }
-    if (!*alive)
-        co_return;
-    if (saved)
-        emit preferencesSaved();
-    else
-        _saveFailed("swipe preferences");
-    emit settled();
-}
-
-QCoro::Task<void> SettingsViewModel::_savePrivacy(PrivacyPreferences preferences)
-{
-    auto alive = m_alive;
-    QPointer<VontariMailApp> app = m_app;
-    bool saved = true;
-    try {
-        if (app)
-            co_await app->sessionStore().savePrivacyPreferences(preferences);
-    } catch (const SecureStoreError &) {
-        saved = false;
-    }
-    if (!*alive)
-        co_return;
-    if (saved) {
-        emit preferencesSaved();
-        // Usage reports ask for consent again at once where the program offers that signal.
-        if (app && app->metaObject()->indexOfSignal("privacyPreferencesChanged()") >= 0)
-            QMetaObject::invokeMethod(app.data(), "privacyPreferencesChanged");
+    if (written) {
+        emit(this->*saved)();
+        if (afterSaved)
+            afterSaved();
     } else {
-        _saveFailed("privacy preferences");
+        _saveFailed(what);
     }
     emit settled();
+}
+
+void SettingsViewModel::_privacySaved()
+{
+    // Usage reports ask for consent again at once where the program offers that signal.
+    if (m_app && m_app->metaObject()->indexOfSignal("privacyPreferencesChanged()") >= 0)
+        QMetaObject::invokeMethod(m_app.data(), "privacyPreferencesChanged");
 }
 
 // ---- blocked senders
@@ -291,27 +266,8 @@ void SettingsViewModel::unblock(const QString &address)
         return;
     m_blocked.removeAll(address);
     emit blockedSendersChanged();
-    UncaughtErrors::runDetached(_saveBlocked(m_blocked));
-}
-
-QCoro::Task<void> SettingsViewModel::_saveBlocked(QStringList addresses)
-{
-    auto alive = m_alive;
-    QPointer<VontariMailApp> app = m_app;
-    bool saved = true;
-    try {
-        if (app) {
-            const QSet<QString> set(addresses.begin(), addresses.end());
-            co_await app->sessionStore().saveBlockedSenders(set);
-        }
-    } catch (const SecureStoreError &) {
-        saved = false;
-    }
-    if (!*alive)
-        co_return;
-    if (saved)
-        emit blockedSendersSaved();
-    else
-        _saveFailed("blocked senders");
-    emit settled();
+    const QSet<QString> set(m_blocked.begin(), m_blocked.end());
+    UncaughtErrors::runDetached(_save(
+        "blocked senders", [set](SessionStore &store) { return store.saveBlockedSenders(set); },
+        &SettingsViewModel::blockedSendersSaved));
 }

@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 // The main settings screen's view model: language, notifications, swipe options, theme, privacy and the
@@ -116,11 +117,13 @@ signals:
 
 private:
     QCoro::Task<void> _load();
-    QCoro::Task<void> _saveNotifications(NotificationPreferences preferences);
-    QCoro::Task<void> _saveSwipe(SwipePreferences preferences);
-    QCoro::Task<void> _savePrivacy(PrivacyPreferences preferences);
+    using StoreWrite = std::function<QCoro::Task<void>(SessionStore &)>;
+    // Writes one record; `saved` is emitted (then `afterSaved` runs) when it is written, a snack tells
+    // the user when it could not be.
+    QCoro::Task<void> _save(const char *what, StoreWrite write, void (SettingsViewModel::*saved)(),
+                            std::function<void()> afterSaved = {});
+    void _privacySaved();
     QCoro::Task<void> _readBlocked();
-    QCoro::Task<void> _saveBlocked(QStringList addresses);
     void _saveFailed(const char *what);
 
     QPointer<VontariMailApp> m_app;

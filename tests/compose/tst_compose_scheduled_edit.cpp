@@ -66,6 +66,12 @@ private slots:
         message.body = QStringLiteral("Plan\n\nDemo Signature");
         message.sendAt = QDateTime(due.date(), QTime(due.time().hour(), due.time().minute()));
         run(ComposeProStore(f.secure).addScheduled(message));
+        // The draft of a new message the user keeps on this device.
+        LocalComposeDraft mine;
+        mine.accountEmail = f.demo().email;
+        mine.subject = QStringLiteral("My own draft");
+        mine.body = QStringLiteral("Half written");
+        run(f.store.saveComposeDraft(mine));
         const auto sender = engine();
 
         const ScheduledEditStart start = run(sender->beginEdit(QStringLiteral("7")));
@@ -91,6 +97,8 @@ private slots:
         const QDateTime later = QDateTime::currentDateTime().addSecs(7200);
         if (action != QLatin1String("close"))
             vm->setSubject(newSubject);
+        // Its changes are not autosaved as the account's draft.
+        QCOMPARE(vm->draftStatus(), ComposeDraftStatus::none);
         if (action == QLatin1String("reschedule")) {
             run(vm->scheduleSendTask(later));
         } else if (action == QLatin1String("keep")) {
@@ -126,8 +134,13 @@ private slots:
             // Sent once, with the signature once.
             QCOMPARE(after.first().body.count(QStringLiteral("Demo Signature")), 1);
         }
-        // The screen is gone: nothing is held, and what is still due goes.
+        // The screen is gone: nothing is held, and what is still due goes. The user's own draft is as it
+        // was.
         vm.reset();
+        const std::optional<LocalComposeDraft> kept = run(f.store.readComposeDraft(f.demo().email));
+        QVERIFY(kept);
+        QCOMPARE(kept->subject, mine.subject);
+        QCOMPARE(kept->body, mine.body);
         QVERIFY(!sender->isEditing(QStringLiteral("7")));
         run(sender->runNow(), 60000);
         const QString arrived = storedSubject == QLatin1String("old") ? oldSubject : newSubject;

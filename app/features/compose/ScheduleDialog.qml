@@ -34,7 +34,8 @@ Popup {
     modal: true
     focus: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(400, (parent ? parent.width : 400) - 32)
+    // As wide as the time row needs (the spin boxes do not shrink), never wider than the window.
+    width: Math.min(Math.max(400, implicitWidth), (parent ? parent.width : 400) - 32)
     padding: 20
     background: Rectangle { radius: 24; color: Theme.surface }
 

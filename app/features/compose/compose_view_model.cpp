@@ -483,5 +483,7 @@ MessageThreading ComposeViewModel::_threading() const
 
 bool ComposeViewModel::_ownsLocalDraft() const
 {
-    return m_setup.mode == ComposeMode::newMessage && !m_setup.serverDraft;
+    // A scheduled message opened for editing lives in the scheduled list: the account's draft of a new
+    // message is neither restored into it nor overwritten by it.
+    return m_setup.mode == ComposeMode::newMessage && !m_setup.serverDraft && !m_setup.scheduled;
 }

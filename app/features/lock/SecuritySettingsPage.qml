@@ -66,22 +66,23 @@ FocusScope {
             }
         }
 
-        ScrollView {
+        Flickable {
+            id: flick
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
-
+            clip: true
+            contentHeight: cards.implicitHeight + 48
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
             ColumnLayout {
-                width: Math.min(parent.width - 32, 640)
-                x: (parent.width - width) / 2
-                spacing: 16
+                id: cards
+                x: Math.max(16, (flick.width - width) / 2)
+                y: 24
+                width: Math.min(640, flick.width - 32)
+                spacing: 24
 
-                Item { implicitHeight: 8 }
-
-                SecurityCard {
-                    Layout.fillWidth: true
-                    SecuritySwitchRow {
-                        Layout.fillWidth: true
+                SettingsSection {
+                    SettingsSwitchRow {
                         switchName: "securityPinSwitch"
                         enabled: !security.busy
                         title: AppTranslation.tr("App PIN", "PIN i aplikacionit")
@@ -90,16 +91,14 @@ FocusScope {
                         checked: security.pinEnabled
                         onToggled: on => pinDialog.ask(on)
                     }
-                    SecuritySwitchRow {
-                        Layout.fillWidth: true
+                    SettingsSwitchRow {
                         switchName: "securityLockOnStartup"
                         enabled: security.pinEnabled
                         title: AppTranslation.tr("Lock on startup", "Kyç në nisje")
                         checked: security.lockOnStartup
                         onToggled: on => security.setLockOnStartup(on)
                     }
-                    SecuritySwitchRow {
-                        Layout.fillWidth: true
+                    SettingsSwitchRow {
                         switchName: "securityLockBackgrounded"
                         enabled: security.pinEnabled
                         title: AppTranslation.tr("Lock when app goes to background",
@@ -109,15 +108,17 @@ FocusScope {
                     }
                     RowLayout {
                         Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 8
+                        Layout.preferredHeight: 56
                         enabled: security.pinEnabled
+                        opacity: enabled ? 1 : 0.45
                         spacing: 12
                         Text {
                             Layout.fillWidth: true
-                            opacity: parent.enabled ? 1 : 0.5
                             text: AppTranslation.tr("Auto-lock delay", "Vonesa e kyçjes automatike")
                             wrapMode: Text.WordWrap
                             font.pixelSize: 15
-                            font.weight: Font.Medium
                             color: Theme.text
                         }
                         ComboBox {
@@ -135,10 +136,8 @@ FocusScope {
                     }
                 }
 
-                SecurityCard {
-                    Layout.fillWidth: true
-                    SecuritySwitchRow {
-                        Layout.fillWidth: true
+                SettingsSection {
+                    SettingsSwitchRow {
                         switchName: "securityHidePreview"
                         title: AppTranslation.tr("Hide notification previews",
                                                  "Fshih pamjet paraprake të njoftimeve")
@@ -149,10 +148,10 @@ FocusScope {
                     }
                 }
 
-                SecurityCard {
-                    Layout.fillWidth: true
+                SettingsSection {
                     RowLayout {
                         Layout.fillWidth: true
+                        Layout.margins: 16
                         spacing: 12
                         MaterialIcon { name: "key"; size: 24; color: Theme.primary }
                         ColumnLayout {
@@ -164,7 +163,6 @@ FocusScope {
                                                         "Ruajtje e sigurt e kredencialeve")
                                 wrapMode: Text.WordWrap
                                 font.pixelSize: 15
-                                font.weight: Font.Medium
                                 color: Theme.text
                             }
                             Text {
@@ -178,8 +176,6 @@ FocusScope {
                         }
                     }
                 }
-
-                Item { implicitHeight: 16 }
             }
         }
     }

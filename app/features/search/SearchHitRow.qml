@@ -88,15 +88,23 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
+                    // Rich text (for the highlights) neither elides nor stops at a line count: two lines
+                    // of it show, the rest is cut.
                     Text {
+                        id: preview
+                        objectName: "searchHitPreview" + row.index
                         Layout.fillWidth: true
+                        Layout.maximumHeight: previewMetrics.lineSpacing * 2
+                        clip: true
                         textFormat: Text.RichText
                         text: row.modelData.line
                         color: Theme.mutedText
                         font.pixelSize: 13
                         wrapMode: Text.Wrap
-                        elide: Text.ElideRight
-                        maximumLineCount: 2
+                        FontMetrics {
+                            id: previewMetrics
+                            font: preview.font
+                        }
                     }
                 }
                 MaterialIcon { visible: row.modelData.pinned; name: "pin"; color: Theme.mutedText; size: 18 }

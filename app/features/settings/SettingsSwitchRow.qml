@@ -45,6 +45,7 @@ Item {
         Switch {
             id: toggle
             objectName: row.switchName
+            Accessible.name: row.title
             checked: row.checked
             enabled: row.enabled
             // Reports the choice, then shows the view model's value again.

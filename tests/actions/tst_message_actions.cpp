@@ -272,6 +272,8 @@ void TstMessageActions::deletingAgainLeavesOnlyThatMessageItsEarlierBatch()
     m_actions->undoDelete(second);
     QVERIFY(containsKey(m_controller->visibleItems(), items.at(0).uniqueKey()));
     QCOMPARE(m_actions->undoWindow().pendingCount(), 0);
+    // Nothing is left queued for a later start to carry out.
+    QTRY_VERIFY(TestTask::run(m_controller->localStore()->readPendingOperations(account().email)).isEmpty());
 }
 
 void TstMessageActions::moveOneMessage_data()
@@ -419,8 +421,6 @@ void TstMessageActions::bulkMoveNeedsOneFolder()
 
 void TstMessageActions::queuedDeletesFinishAfterRestart()
 {
-    QSKIP("known fault: a queued delete row can outlive its undo or its carrying out; the start does not "
-          "finish queued deletes until it is found");
     m_actions = std::make_unique<MessageActions>(*m_controller, *m_store, *m_mail, 60s);
     const MailFolderItem trash = folderOf(MailboxFlag::trash);
     const int inTrash = countIn(trash);
@@ -443,8 +443,6 @@ void TstMessageActions::queuedDeletesFinishAfterRestart()
 
 void TstMessageActions::flushCarriesOutWaitingDeletes()
 {
-    QSKIP("known fault: a queued delete row can outlive its undo or its carrying out; the start does not "
-          "finish queued deletes until it is found");
     m_actions = std::make_unique<MessageActions>(*m_controller, *m_store, *m_mail, 60s);
     const MailFolderItem trash = folderOf(MailboxFlag::trash);
     const int inTrash = countIn(trash);

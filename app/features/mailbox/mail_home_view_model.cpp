@@ -234,9 +234,9 @@ QCoro::Task<void> MailHomeViewModel::_initialize()
         co_return;
     m_initializing = false;
     emit changed();
-    // Deletes a previous run queued and never finished are not carried out at start yet: a queued row can
-    // outlive its undo (tst_message_actions, skipped cases), and carrying it out would move a message the
-    // user kept to Trash. MessageActions::finishQueuedDeletes is ready once that is found.
+    // Deletes a previous run queued and never finished (the folders are known now).
+    if (m_actions)
+        co_await m_actions->finishQueuedDeletes();
 }
 
 bool MailHomeViewModel::busy() const

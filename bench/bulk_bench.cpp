@@ -100,6 +100,9 @@ int main(int argc, char **argv)
     if (!provider.start(QStringLiteral("bench")))
         return 1;
     const StoredAccount account = provider.account();
+    // What the provider put in the inbox of a new user is left out: the corpus's messages come after it
+    // and take the next, contiguous UIDs.
+    const QList<qint64> seeded = allUids(account);
     MaildirCorpus corpus(provider.maildir(), kSeed, account.email);
     if (!corpus.write(0, 2 * runs * kBlock)) {
         std::fprintf(stderr, "%s\n", qPrintable(corpus.errorString()));
@@ -110,8 +113,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not create the target folder\n");
         return 1;
     }
-    // The first SELECT indexes the new files; both sides then meet the same warm server.
-    const QList<qint64> uids = allUids(account);
+    // This SELECT indexes the new files; both sides then meet the same warm server.
+    QList<qint64> uids = allUids(account);
+    uids.removeIf([&seeded](qint64 uid) { return seeded.contains(uid); });
     if (uids.size() != 2 * runs * kBlock) {
         std::fprintf(stderr, "the inbox holds %lld messages, not %d\n", static_cast<long long>(uids.size()),
                      2 * runs * kBlock);

@@ -90,6 +90,49 @@ private slots:
         QVERIFY(screen->shoot(QStringLiteral("home_search_") + language));
     }
 
+    // The row's menu opens with the right button and names the actions in the user's language; Escape
+    // closes it without doing any.
+    void contextMenuNamesTheActions_data() { searchButtonOpensSearch_data(); }
+    void contextMenuNamesTheActions()
+    {
+        QFETCH(QString, language);
+        auto screen = mailbox(language, 1280);
+        QVERIFY(screen);
+        QQuickItem *list = screen->find(QStringLiteral("messageList"));
+        QQuickItem *row = screen->find(QStringLiteral("mailRow0"));
+        QVERIFY(list && row);
+        QTRY_VERIFY(row->width() > 0 && row->width() == list->width()); // laid out
+        const int before = screen->viewModel()->displayCount();
+        QSignalSpy asked(screen->viewModel(), &MailHomeViewModel::contextMenuRequested);
+        const QPointF middle = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QTest::mouseClick(&screen->window, Qt::RightButton, {}, middle.toPoint());
+        QTRY_COMPARE(asked.size(), 1);
+        QTRY_VERIFY(screen->find(QStringLiteral("contextDelete")));
+        const bool sq = language == QLatin1String("sq");
+        const QList<std::pair<const char *, QString>> expected{
+            {"contextReply", sq ? QStringLiteral("Përgjigju") : QStringLiteral("Reply")},
+            {"contextForward", sq ? QStringLiteral("Përcill") : QStringLiteral("Forward")},
+            {"contextArchive", sq ? QStringLiteral("Arkivo") : QStringLiteral("Archive")},
+            {"contextDelete", sq ? QStringLiteral("Fshi") : QStringLiteral("Delete")},
+            {"contextBlock", sq ? QStringLiteral("Blloko dërguesin") : QStringLiteral("Block sender")},
+        };
+        for (const auto &[name, text] : expected)
+            QCOMPARE(screen->find(QLatin1String(name))->property("text").toString(), text);
+        // Photographed once its opening fade is over.
+        const auto opaque = [](QQuickItem *item) {
+            for (; item; item = item->parentItem()) {
+                if (item->opacity() < 1.0)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(opaque(screen->find(QStringLiteral("contextDelete"))));
+        QVERIFY(screen->shoot(QStringLiteral("home_context_menu_") + language));
+        QTest::keyClick(&screen->window, Qt::Key_Escape);
+        QTRY_VERIFY(!screen->find(QStringLiteral("contextDelete")));
+        QCOMPARE(screen->viewModel()->displayCount(), before);
+    }
+
     // A view without messages keeps the list header at the top and the empty text right under it.
     void emptyViewKeepsTheHeaderAtTheTop()
     {

@@ -2,7 +2,7 @@
 // A missing server is a quiet failure; a notification carries the program's name, the sender as its title
 // and the escaped subject and preview as its body, read back from dunst's history; its default action (what a
 // click does) reaches the adapter; and end to end, a message appended over IMAP by a second client raises
-// exactly one notification whose click opens that message in the mailbox.
+// exactly one notification whose click opens that message in the mailbox, and none inside the quiet hours.
 #include "foundation/account/account_engine.h"
 #include "foundation/localization.h"
 #include "foundation/session_store.h"
@@ -193,10 +193,21 @@ void TstNotificationsDunst::appendedMessageNotifiesOnceAndClickOpensIt()
     settings.extraCaFile = m_provider.caFile();
     MailSession mail(accounts, secure, settings);
 
+    // Quiet hours from 22:00 to 07:00, and a clock the test sets: noon until the quiet part below. The
+    // clock is read once per batch, after the preferences: its reads say a batch was decided.
+    SyncPreferences quietNights;
+    quietNights.quietHoursEnabled = true;
+    TestTask::run(SyncPreferencesStore(secure).save(quietNights));
+    QDateTime now(QDate::currentDate(), QTime(12, 0));
+    int clockReads = 0;
     DesktopMailNotifications::Parts parts;
     parts.service = std::make_unique<FreedesktopNotificationService>();
     parts.apiBaseUrl = m_provider.apiBaseUrl().toString();
     parts.reportUnread = [](int) {};
+    parts.clock = [&now, &clockReads] {
+        ++clockReads;
+        return now;
+    };
     DesktopMailNotifications notifications(store, std::move(parts));
     auto controller = std::make_unique<MailboxController>(store, mail, nullptr);
     controller->setNotificationSink(&notifications);
@@ -221,12 +232,22 @@ void TstNotificationsDunst::appendedMessageNotifiesOnceAndClickOpensIt()
     QCOMPARE(controller->view(), MailboxView::accountInbox);
 
     QVERIFY(m_dunst.closeAll());
-    const QList<QJsonObject> history = m_dunst.history();
+    QList<QJsonObject> history = m_dunst.history();
     QCOMPARE(int(history.size()), historyBefore + 1);
     QCOMPARE(history.first().value(QStringLiteral("appname")).toString(), QStringLiteral("Vontari Mail"));
     QCOMPARE(history.first().value(QStringLiteral("summary")).toString(), QStringLiteral("Lena Kola"));
     QVERIFY2(history.first().value(QStringLiteral("body")).toString().startsWith(subject),
              qPrintable(history.first().value(QStringLiteral("body")).toString()));
+
+    // At 23:00, inside the quiet hours: a new message is decided on and shows no notification.
+    now = QDateTime(QDate::currentDate(), QTime(23, 0));
+    const int readsBefore = clockReads;
+    appendMessage(QStringLiteral("Besa Dervishi <besa@example.test>"),
+                  QStringLiteral("Gjatë orëve të qeta ") + QUuid::createUuid().toString(QUuid::Id128));
+    TestTask::run(controller->backgroundSync()->syncNow(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(clockReads > readsBefore, 60000);
+    QCOMPARE(m_dunst.displayedCount(), 0);
+    QCOMPARE(int(m_dunst.history().size()), historyBefore + 1);
 
     controller->dispose();
     controller.reset();

@@ -2,6 +2,7 @@
 // never answers, a connection dropped in the middle of a fetch, a trusted certificate for another host.
 // Each ends in the service's text, no password is sent in clear or to the wrong host, and the connection
 // is closed.
+#include "mail/protocol/services/imap_bulk_result.h"
 #include "mail/protocol/services/imap_mail_service.h"
 #include "support/run_task.h"
 #include "support/scripted_imap_server.h"
@@ -118,6 +119,7 @@ private slots:
     void connectionDroppedMidFetch();
     void certificateForAnotherHost_data();
     void certificateForAnotherHost();
+    void refusedStoreLeavesTheMessagesUnchanged();
 
 private:
     QString failureOf(QCoro::Task<MailboxLoadResult> task)
@@ -205,6 +207,30 @@ void TstImapHostileServers::statusTimeOutDoesNotStopTheLoad()
     QCOMPARE(unseen.value(QStringLiteral("Drafts")), 0);
     QCOMPARE(result.inbox.path(), QStringLiteral("INBOX"));
     QCOMPARE(server.commands().count("LOGIN"), 2);
+    QTRY_VERIFY(!server.clientConnected());
+}
+
+// A server that refuses the flag change: every message of the set is reported as not changed, with the
+// server's refusal, so that the list shows them as they were again.
+void TstImapHostileServers::refusedStoreLeavesTheMessagesUnchanged()
+{
+    ScriptedImapServer server(kGreeting);
+    server.script("SELECT", "* 3 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n* OK [UIDNEXT 4] ok\r\n");
+    server.script("UID SEARCH", "* SEARCH 1 3\r\n");
+    server.script("UID STORE", "NO:[CANNOT] flags cannot be changed in this mailbox");
+    ImapMailService service;
+    Mailbox inbox;
+    inbox.path = QStringLiteral("INBOX");
+    inbox.name = QStringLiteral("INBOX");
+    inbox.flags = MailboxFlag::inbox;
+    const ImapBulkResult result =
+        TestTask::run(service.storeFlags(account(server.port(), QStringLiteral("plain")),
+                                         MailFolderItem(inbox), {1, 3}, QStringLiteral("\\Flagged"), true),
+                      30000);
+    QVERIFY(server.commands().contains("UID STORE"));
+    QVERIFY(result.done.isEmpty());
+    QCOMPARE(result.failed, (QList<qint64>{1, 3}));
+    QVERIFY(result.error);
     QTRY_VERIFY(!server.clientConnected());
 }
 

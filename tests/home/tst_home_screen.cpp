@@ -323,7 +323,9 @@ private slots:
         QTRY_VERIFY(screen->find(QStringLiteral("signOutAllConfirm")));
         QVERIFY(screen->shoot(QStringLiteral("home_sign_out_all_sq")));
         QVERIFY(screen->click(QStringLiteral("signOutAllConfirm")));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->app->gate(), QStringLiteral("signIn"), kLoadTimeoutMs);
+        // The sign-out ends the mail session after the work under way (the first background sync): on a
+        // machine busy with the rest of the suite that has taken more than a minute.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->app->gate(), QStringLiteral("signIn"), 3 * kLoadTimeoutMs);
         QVERIFY(run(screen->store.readAccounts()).isEmpty());
     }
 };

@@ -73,6 +73,34 @@ private slots:
         HOME_STEP(walk.pageDown());
     }
 
+    // Every screen opened over the mailbox, at each width in both languages: compose, search, the scheduled
+    // emails, contacts and settings, each shown with the focus, photographed and closed with Escape.
+    void everyScreenOverTheMailbox_data() { browseTheMailbox_data(); }
+    void everyScreenOverTheMailbox()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        auto screen = mailbox(language, width);
+        QVERIFY(screen);
+        MailHomeViewModel *vm = screen->viewModel();
+        const QList<std::pair<void (MailHomeViewModel::*)(), QString>> screens{
+            {&MailHomeViewModel::openCompose, QStringLiteral("composePage")},
+            {&MailHomeViewModel::openSearch, QStringLiteral("searchPage")},
+            {&MailHomeViewModel::openScheduled, QStringLiteral("scheduledPage")},
+            {&MailHomeViewModel::openContacts, QStringLiteral("contactsPage")},
+            {&MailHomeViewModel::openSettings, QStringLiteral("settingsPage")},
+        };
+        for (const auto &[open, page] : screens) {
+            (vm->*open)();
+            QTRY_VERIFY_WITH_TIMEOUT(screen->find(page), kLoadTimeoutMs);
+            QTRY_VERIFY(screen->find(page)->hasActiveFocus());
+            QVERIFY(screen->shoot(QStringLiteral("screen_%1_%2_%3").arg(page).arg(width).arg(language)));
+            QTest::keyClick(&screen->window, Qt::Key_Escape);
+            QTRY_VERIFY2(!screen->find(page), qPrintable(page));
+        }
+        QVERIFY(screen->find(QStringLiteral("messageList")));
+    }
+
     // The list's search button opens the search screen over the mailbox, in either language.
     void searchButtonOpensSearch_data()
     {

@@ -89,6 +89,7 @@ void SearchViewModel::setQuery(const QString &text)
         return;
     m_query = text;
     m_parsed = SmartMailSearch::parse(text);
+    m_highlight = SmartMailSearch::highlightPatternForTerms(m_parsed.terms);
     m_serverText = SmartMailSearch::serverText(m_parsed);
     if (showStart()) {
         m_serverTimer.stop();
@@ -268,9 +269,11 @@ QCoro::Task<void> SearchViewModel::_clearRecent()
 
 QString SearchViewModel::_highlighted(const QString &text) const
 {
+    if (!m_highlight)
+        return text.toHtmlEscaped();
     QString out;
     qsizetype at = 0;
-    for (const auto &[start, length] : SmartMailSearch::highlightRanges(text, m_parsed.terms)) {
+    for (const auto &[start, length] : SmartMailSearch::highlightRanges(text, *m_highlight)) {
         out += text.mid(at, start - at).toHtmlEscaped();
         out += QStringLiteral("<span style=\"font-weight:900;background-color:") + m_highlightColor +
                QStringLiteral("\">") + text.mid(start, length).toHtmlEscaped() + QStringLiteral("</span>");

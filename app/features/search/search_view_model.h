@@ -122,6 +122,8 @@ private:
     SearchSources m_sources;
     QString m_query;
     ParsedMailSearch m_parsed;
+    // The parsed query's terms as one expression, made once per query for every highlighted text.
+    std::optional<QRegularExpression> m_highlight;
     QString m_serverText;
     QString m_scheduledText;
     QTimer m_serverTimer;

@@ -402,7 +402,7 @@ std::optional<QRegularExpression> highlightPattern(const QStringList &terms)
     return QRegularExpression(escaped.join(QLatin1Char('|')), QRegularExpression::CaseInsensitiveOption);
 }
 
-QList<QPair<qsizetype, qsizetype>> highlightRanges(const QString &text, const QStringList &terms)
+std::optional<QRegularExpression> highlightPatternForTerms(const QStringList &terms)
 {
     QStringList folded;
     for (const QString &term : terms) {
@@ -410,16 +410,29 @@ QList<QPair<qsizetype, qsizetype>> highlightRanges(const QString &text, const QS
         if (!f.isEmpty())
             folded << f;
     }
-    const std::optional<QRegularExpression> pattern = highlightPattern(folded);
-    if (!pattern)
-        return {};
-    // The folded text with, for each of its units, the position of the character it came from.
+    std::optional<QRegularExpression> pattern = highlightPattern(folded);
+    if (pattern)
+        pattern->optimize();
+    return pattern;
+}
+
+QList<QPair<qsizetype, qsizetype>> highlightRanges(const QString &text, const QRegularExpression &pattern)
+{
+    // The folded text with, for each of its units, the position of the character it came from. ASCII
+    // folds to its lower case; anything else is folded character by character.
     QString flat;
     QList<qsizetype> origin;
     flat.reserve(text.size());
     origin.reserve(text.size() + 1);
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QChar c = text.at(i);
+        if (c.unicode() < 128) {
+            flat += c.toLower();
+            origin << i;
+            ++i;
+            continue;
+        }
+        const qsizetype width = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString unit = fold(text.mid(i, width));
         for (qsizetype k = 0; k < unit.size(); ++k)
             origin << i;
@@ -428,7 +441,7 @@ QList<QPair<qsizetype, qsizetype>> highlightRanges(const QString &text, const QS
     }
     origin << text.size();
     QList<QPair<qsizetype, qsizetype>> ranges;
-    auto it = pattern->globalMatch(flat);
+    auto it = pattern.globalMatch(flat);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         if (match.capturedLength() == 0)
@@ -443,6 +456,12 @@ QList<QPair<qsizetype, qsizetype>> highlightRanges(const QString &text, const QS
         ranges << qMakePair(start, end - start);
     }
     return ranges;
+}
+
+QList<QPair<qsizetype, qsizetype>> highlightRanges(const QString &text, const QStringList &terms)
+{
+    const std::optional<QRegularExpression> pattern = highlightPatternForTerms(terms);
+    return pattern ? highlightRanges(text, *pattern) : QList<QPair<qsizetype, qsizetype>>();
 }
 
 } // namespace SmartMailSearch

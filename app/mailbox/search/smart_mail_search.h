@@ -80,6 +80,9 @@ std::optional<QRegularExpression> highlightPattern(const QStringList &terms);
 // Where the terms occur in a text, ignoring case and diacritics as the search does: (start, length) pairs
 // in the text's own positions, in order, not overlapping.
 QList<QPair<qsizetype, qsizetype>> highlightRanges(const QString &text, const QStringList &terms);
+// The same with the terms' pattern made once (highlightPatternForTerms) for many texts.
+std::optional<QRegularExpression> highlightPatternForTerms(const QStringList &terms);
+QList<QPair<qsizetype, qsizetype>> highlightRanges(const QString &text, const QRegularExpression &pattern);
 
 // Lower case without diacritics: what every comparison of the search works on.
 QString fold(const QString &text);

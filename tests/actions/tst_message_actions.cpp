@@ -13,6 +13,7 @@
 #include "mailbox/actions/message_actions.h"
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/session/mail_session.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -123,17 +124,7 @@ void TstMessageActions::cleanup()
 
 StoredAccount TstMessageActions::account() const
 {
-    StoredAccount account;
-    account.email = m_provider.email();
-    account.accessToken = QStringLiteral("token");
-    account.mailPassword = m_provider.password();
-    account.imapHost = m_provider.mailHost();
-    account.imapPort = m_provider.imapsPort();
-    account.imapSecurity = QStringLiteral("ssl");
-    account.smtpHost = m_provider.mailHost();
-    account.smtpPort = m_provider.smtpsPort();
-    account.smtpSecurity = QStringLiteral("ssl");
-    return account;
+    return demoStoredAccount(m_provider);
 }
 
 void TstMessageActions::start(std::chrono::milliseconds undo)

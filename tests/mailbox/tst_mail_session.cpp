@@ -13,6 +13,7 @@
 #include "mailbox/mailbox_controller.h"
 #include "mailbox/session/mail_session.h"
 #include "mailbox/session/mail_session_host.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -88,17 +89,7 @@ void TstMailSession::cleanup()
 
 StoredAccount TstMailSession::account(const QString &email, const QString &password) const
 {
-    StoredAccount account;
-    account.email = email;
-    account.accessToken = QStringLiteral("token");
-    account.mailPassword = password;
-    account.imapHost = m_provider.mailHost();
-    account.imapPort = m_provider.imapsPort();
-    account.imapSecurity = QStringLiteral("ssl");
-    account.smtpHost = m_provider.mailHost();
-    account.smtpPort = m_provider.smtpsPort();
-    account.smtpSecurity = QStringLiteral("ssl");
-    return account;
+    return demoStoredAccount(m_provider, email, password);
 }
 
 void TstMailSession::storeAccounts(const QList<StoredAccount> &accounts, bool backgroundSync)

@@ -16,6 +16,7 @@
 #include "mailbox/mailbox_failure_text.h"
 #include "mailbox/mailbox_keys.h"
 #include "mailbox/session/mail_session.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -167,16 +168,9 @@ void TstMailboxController::init()
 StoredAccount TstMailboxController::account(const QString &email, const QString &password,
                                             bool reachable) const
 {
-    StoredAccount account;
-    account.email = email;
-    account.accessToken = QStringLiteral("token");
-    account.mailPassword = password;
-    account.imapHost = m_provider.mailHost();
-    account.imapPort = reachable ? m_provider.imapsPort() : m_closedPort;
-    account.imapSecurity = QStringLiteral("ssl");
-    account.smtpHost = m_provider.mailHost();
-    account.smtpPort = m_provider.smtpsPort();
-    account.smtpSecurity = QStringLiteral("ssl");
+    StoredAccount account = demoStoredAccount(m_provider, email, password);
+    if (!reachable)
+        account.imapPort = m_closedPort;
     return account;
 }
 

@@ -16,6 +16,7 @@
 #include "mailbox/notifications/freedesktop_notification_service.h"
 #include "mailbox/notifications/local_notification_adapter.h"
 #include "mailbox/session/mail_session.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/dunst_fixture.h"
 #include "support/keyring_fixture.h"
@@ -135,17 +136,7 @@ void TstNotificationsDunst::shownReadBackAndClicked()
 
 StoredAccount TstNotificationsDunst::account() const
 {
-    StoredAccount account;
-    account.email = m_provider.email();
-    account.accessToken = QStringLiteral("token");
-    account.mailPassword = m_provider.password();
-    account.imapHost = m_provider.mailHost();
-    account.imapPort = m_provider.imapsPort();
-    account.imapSecurity = QStringLiteral("ssl");
-    account.smtpHost = m_provider.mailHost();
-    account.smtpPort = m_provider.smtpsPort();
-    account.smtpSecurity = QStringLiteral("ssl");
-    return account;
+    return demoStoredAccount(m_provider);
 }
 
 // A second client appends a message to the inbox; returns its subject.

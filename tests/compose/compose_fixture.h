@@ -8,6 +8,7 @@
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/smtp_mail_service.h"
 #include "mailbox/compose/scheduled_send_engine.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -52,15 +53,9 @@ struct ComposeFixture {
 
     static StoredAccount account(const DemoProviderFixture &p, const QString &email, const QString &password)
     {
-        StoredAccount a;
-        a.email = email;
-        a.mailPassword = password;
-        a.imapHost = p.mailHost();
-        a.imapPort = p.imapsPort();
-        a.imapSecurity = QStringLiteral("ssl");
-        a.smtpHost = p.mailHost();
-        a.smtpPort = p.smtpsPort();
-        a.smtpSecurity = QStringLiteral("ssl");
+        // These tests sign in without the provider's API: no token.
+        StoredAccount a = demoStoredAccount(p, email, password);
+        a.accessToken.clear();
         return a;
     }
     StoredAccount demo() const { return account(provider, provider.email(), provider.password()); }

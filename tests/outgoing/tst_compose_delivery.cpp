@@ -11,6 +11,7 @@
 #include "mailbox/compose/compose_addresses.h"
 #include "mailbox/compose/compose_bodies.h"
 #include "mailbox/compose/compose_initial_fields.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 
@@ -36,16 +37,10 @@ QString dataImage(const QByteArray &png)
 
 StoredAccount demoAccount(const DemoProviderFixture &provider, const QString &email, const QString &password)
 {
-    StoredAccount account;
-    account.email = email;
-    account.mailPassword = password;
-    account.imapHost = provider.mailHost();
-    account.imapPort = provider.imapsPort();
-    account.imapSecurity = QStringLiteral("ssl");
-    account.smtpHost = provider.mailHost();
-    account.smtpPort = provider.smtpsPort();
-    account.smtpSecurity = QStringLiteral("ssl");
-    return account;
+    // These tests sign in without the provider's API: no token.
+    StoredAccount a = demoStoredAccount(provider, email, password);
+    a.accessToken.clear();
+    return a;
 }
 
 enum class Who { main, second, legacy };

@@ -7,6 +7,7 @@
 #include "mail/protocol/services/smtp_mail_service.h"
 #include "mailbox/compose/compose_pro_store.h"
 #include "mailbox/compose/scheduled_send_engine.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/file_secure_store.h"
 #include "support/run_task.h"
@@ -34,16 +35,10 @@ const QDateTime kNow(QDate(2026, 12, 24), QTime(9, 0), Qt::LocalTime);
 
 StoredAccount accountOn(const DemoProviderFixture &provider, const QString &email, const QString &password)
 {
-    StoredAccount account;
-    account.email = email;
-    account.mailPassword = password;
-    account.imapHost = provider.mailHost();
-    account.imapPort = provider.imapsPort();
-    account.imapSecurity = QStringLiteral("ssl");
-    account.smtpHost = provider.mailHost();
-    account.smtpPort = provider.smtpsPort();
-    account.smtpSecurity = QStringLiteral("ssl");
-    return account;
+    // These tests sign in without the provider's API: no token.
+    StoredAccount a = demoStoredAccount(provider, email, password);
+    a.accessToken.clear();
+    return a;
 }
 
 // The child: runs passes over the shared store until nothing is due, the way the engine of a running

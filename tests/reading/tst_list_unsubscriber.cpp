@@ -4,6 +4,7 @@
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/smtp_mail_service.h"
 #include "mailbox/reading/list_unsubscriber.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 
@@ -33,15 +34,9 @@ private:
 
 StoredAccount TstListUnsubscriber::account(const QString &email, const QString &password) const
 {
-    StoredAccount a;
-    a.email = email;
-    a.mailPassword = password;
-    a.imapHost = m_provider.mailHost();
-    a.imapPort = m_provider.imapsPort();
-    a.imapSecurity = QStringLiteral("ssl");
-    a.smtpHost = m_provider.mailHost();
-    a.smtpPort = m_provider.smtpsPort();
-    a.smtpSecurity = QStringLiteral("ssl");
+    // These tests sign in without the provider's API: no token.
+    StoredAccount a = demoStoredAccount(m_provider, email, password);
+    a.accessToken.clear();
     return a;
 }
 

@@ -6,6 +6,7 @@
 #include "mail/protocol/services/imap_mail_service.h"
 #include "mail/protocol/services/imap_search_criteria.h"
 #include "mail/protocol/services/mail_worker_pool.h"
+#include "support/demo_account.h"
 #include "support/demo_provider_fixture.h"
 #include "support/run_task.h"
 
@@ -36,16 +37,10 @@ private:
 
 StoredAccount TstImapSearchEscaping::account() const
 {
-    StoredAccount account;
-    account.email = m_provider.secondEmail();
-    account.mailPassword = m_provider.secondPassword();
-    account.imapHost = m_provider.mailHost();
-    account.imapPort = m_provider.imapsPort();
-    account.imapSecurity = QStringLiteral("ssl");
-    account.smtpHost = m_provider.mailHost();
-    account.smtpPort = m_provider.smtpsPort();
-    account.smtpSecurity = QStringLiteral("ssl");
-    return account;
+    // These tests sign in without the provider's API: no token.
+    StoredAccount a = demoStoredAccount(m_provider, m_provider.secondEmail(), m_provider.secondPassword());
+    a.accessToken.clear();
+    return a;
 }
 
 void TstImapSearchEscaping::append(const QString &subject, const QByteArray &body)
